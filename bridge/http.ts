@@ -1,0 +1,125 @@
+import { HostError, invoke, invokeBytes } from './ipc.ts';
+
+/**
+ * The host's HTTP service: requests go out from the host (any origin, headers sent as given),
+ * so the page is not bound by its own same-origin rules. The answer is a standard Response
+ * whose body is read from the host in chunks.
+ */
+export interface HostRequestInit {
+  method?: string;
+  /** Header pairs, sent unchanged and in order. */
+  headers?: Record<string, string> | [string, string][];
+  body?: string | Uint8Array | null;
+  signal?: AbortSignal;
+  /** Most redirects to follow; the host's own limit applies when absent. */
+  maxRedirections?: number;
+  /** Connect time-out in milliseconds. */
+  connectTimeout?: number;
+}
+
+/** What a host HTTP request answers once the headers are in. */
+interface SentResponse {
+  status: number;
+  statusText: string;
+  url: string;
+  headers: [string, string][];
+  rid: number;
+}
+
+export type HttpFetch = (url: string, init?: HostRequestInit) => Promise<Response>;
+
+function abortError(signal: AbortSignal): unknown {
+  return signal.reason ?? new DOMException('The operation was aborted.', 'AbortError');
+}
+
+function base64(bytes: Uint8Array): string {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary);
+}
+
+function encodeBody(body: HostRequestInit['body']): string | null {
+  if (body == null) return null;
+  return base64(typeof body === 'string' ? new TextEncoder().encode(body) : body);
+}
+
+function headerPairs(headers: HostRequestInit['headers']): [string, string][] {
+  if (!headers) return [];
+  return Array.isArray(headers) ? headers : Object.entries(headers);
+}
+
+function bodyStream(rid: number, signal?: AbortSignal): ReadableStream<Uint8Array> {
+  let done = false;
+  const cancelBody = () => {
+    if (done) return;
+    done = true;
+    void invoke('http.cancelBody', { rid }).catch(() => undefined);
+  };
+  return new ReadableStream<Uint8Array>({
+    async pull(controller) {
+      if (signal?.aborted) {
+        cancelBody();
+        controller.error(abortError(signal));
+        return;
+      }
+      // The host answers the chunk followed by one byte: 1 at the end of the body, else 0.
+      const answer = await invokeBytes('http.readBody', { rid });
+      if (signal?.aborted) {
+        cancelBody();
+        controller.error(abortError(signal));
+        return;
+      }
+      const chunk = answer.subarray(0, answer.length - 1);
+      if (chunk.length) controller.enqueue(chunk);
+      if (answer[answer.length - 1] === 1) {
+        done = true;
+        controller.close();
+      }
+    },
+    cancel: cancelBody,
+  });
+}
+
+/** Sends a request through the host. A fired signal cancels it at any stage. */
+export const hostFetch: HttpFetch = async (url, init = {}) => {
+  const { signal } = init;
+  if (signal?.aborted) throw abortError(signal);
+  const rid = await invoke<number>('http.fetch', {
+    method: init.method ?? 'GET',
+    url,
+    headers: headerPairs(init.headers),
+    body: encodeBody(init.body),
+    maxRedirections: init.maxRedirections ?? null,
+    connectTimeout: init.connectTimeout ?? null,
+  });
+  const cancel = () => void invoke('http.cancel', { rid }).catch(() => undefined);
+  if (signal?.aborted) {
+    cancel();
+    throw abortError(signal);
+  }
+  signal?.addEventListener('abort', cancel, { once: true });
+  let sent: SentResponse;
+  try {
+    sent = await invoke<SentResponse>('http.send', { rid });
+  } catch (error) {
+    if (signal?.aborted) throw abortError(signal);
+    throw error instanceof HostError ? error : new HostError(String(error));
+  } finally {
+    signal?.removeEventListener('abort', cancel);
+  }
+  if (signal?.aborted) {
+    void invoke('http.cancelBody', { rid: sent.rid }).catch(() => undefined);
+    throw abortError(signal);
+  }
+  const nullBody = sent.status === 204 || sent.status === 205 || sent.status === 304;
+  if (nullBody) void invoke('resources.close', { rid: sent.rid }).catch(() => undefined);
+  const response = new Response(nullBody ? null : bodyStream(sent.rid, signal), {
+    status: sent.status,
+    statusText: sent.statusText,
+    headers: sent.headers,
+  });
+  Object.defineProperty(response, 'url', { value: sent.url });
+  return response;
+};

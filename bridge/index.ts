@@ -1,0 +1,10 @@
+export { HostError, invoke } from './ipc.ts';
+export { emit, listen, type Unlisten } from './events.ts';
+export { hostFetch, type HostRequestInit, type HttpFetch } from './http.ts';
+export { openFileDialog, saveFileDialog, type DialogFilter } from './dialog.ts';
+export { readTextFile, writeTextFile } from './fs.ts';
+export { isPermissionGranted, requestPermission } from './notification.ts';
+export { openUrl } from './opener.ts';
+export { relaunch } from './process.ts';
+export { checkForUpdate, downloadAndInstall, type HostUpdate } from './updater.ts';
+export { saveWatchlist, showNotification } from './commands.ts';

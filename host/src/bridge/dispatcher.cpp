@@ -1,0 +1,61 @@
+#include "bridge/dispatcher.hpp"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+namespace sorvani::bridge {
+
+Dispatcher::Dispatcher(std::string embedded_origin)
+    : embedded_origin_(std::move(embedded_origin)) {}
+
+void Dispatcher::add(std::string name, Handler handler) {
+  commands_.insert_or_assign(std::move(name), Entry{std::move(handler), false});
+}
+
+void Dispatcher::add_own(std::string name, Handler handler) {
+  commands_.insert_or_assign(std::move(name), Entry{std::move(handler), true});
+}
+
+void Dispatcher::set_authoriser(Authoriser authoriser) { authoriser_ = std::move(authoriser); }
+
+bool Dispatcher::is_embedded_origin(std::string_view origin) const {
+  return !origin.empty() && origin == embedded_origin_;
+}
+
+void Dispatcher::dispatch(std::string_view command, const Json& args, const Caller& caller,
+                          Responder respond) const {
+  if (!is_embedded_origin(caller.origin)) {
+    respond(Reply::failure("calls from origin '" + caller.origin + "' are not allowed"));
+    return;
+  }
+  auto it = commands_.find(command);
+  if (it == commands_.end()) {
+    respond(Reply::failure("command " + std::string(command) + " not found"));
+    return;
+  }
+  const Entry& entry = it->second;
+  if (!entry.own) {
+    std::optional<std::string> refusal =
+        authoriser_ ? authoriser_(caller, command)
+                    : std::optional<std::string>(std::string(command) + " not allowed");
+    if (refusal) {
+      respond(Reply::failure(*refusal));
+      return;
+    }
+  }
+  // A handler that throws before replying must still answer the call exactly once.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Responder once = [answered, respond](Reply reply) {
+    if (answered->exchange(true)) return;
+    respond(std::move(reply));
+  };
+  try {
+    Args parsed(command, args);
+    entry.handler(parsed, caller, once);
+  } catch (const std::exception& error) {
+    once(Reply::failure(error.what()));
+  }
+}
+
+}  // namespace sorvani::bridge

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/dispatcher.hpp"
+
+namespace sorvani::bridge {
+namespace {
+
+constexpr const char* kOrigin = "sorvani://localhost";
+
+struct Collected {
+  std::vector<Reply> replies;
+  Responder responder() {
+    return [this](Reply reply) { replies.push_back(std::move(reply)); };
+  }
+};
+
+Dispatcher make_dispatcher(int* runs) {
+  Dispatcher dispatcher(kOrigin);
+  dispatcher.add_own("own", [runs](const Args& args, const Caller&, Responder respond) {
+    ++*runs;
+    respond(Reply::json(args.string("title")));
+  });
+  dispatcher.add("table.op", [runs](const Args&, const Caller&, Responder respond) {
+    ++*runs;
+    respond(Reply::null());
+  });
+  dispatcher.add("throws", [](const Args&, const Caller&, Responder) {
+    throw std::runtime_error("boom");
+  });
+  dispatcher.set_authoriser([](const Caller&, std::string_view command) {
+    return command == "table.op" ? std::nullopt
+                                 : std::optional<std::string>(std::string(command) + " not allowed");
+  });
+  return dispatcher;
+}
+
+TEST(OriginCheck, OnlyTheExactEmbeddedOriginIsAccepted) {
+  Dispatcher dispatcher(kOrigin);
+  struct Case {
+    const char* origin;
+    bool accepted;
+  };
+  for (const Case& c : std::vector<Case>{{"sorvani://localhost", true},
+                                         {"", false},
+                                         {"null", false},
+                                         {"sorvani://localhost/", false},
+                                         {"sorvani://localhost:1", false},
+                                         {"SORVANI://localhost", false},
+                                         {"sorvani://localhost.evil", false},
+                                         {"https://localhost", false}}) {
+    EXPECT_EQ(dispatcher.is_embedded_origin(c.origin), c.accepted) << c.origin;
+  }
+}
+
+TEST(Dispatch, RefusesForeignOriginsBeforeAnythingRuns) {
+  int runs = 0;
+  Dispatcher dispatcher = make_dispatcher(&runs);
+  for (const char* origin : {"", "null", "https://example.com"}) {
+    Collected out;
+    dispatcher.dispatch("own", {{"title", "x"}}, Caller{"main", origin}, out.responder());
+    ASSERT_EQ(out.replies.size(), 1u);
+    EXPECT_FALSE(out.replies[0].ok());
+  }
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(Dispatch, AnswersEveryCallExactlyOnce) {
+  int runs = 0;
+  Dispatcher dispatcher = make_dispatcher(&runs);
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    bool ok;
+    const char* text;
+  };
+  const std::vector<Case> cases{
+      {"own", {{"title", "hi"}}, true, ""},
+      {"own", nlohmann::json::object(), false, "command own missing required key title"},
+      {"own", {{"title", 3}}, false, "invalid args `title` for command `own`"},
+      {"own", nlohmann::json::array(), false, "expected an object"},
+      {"table.op", nlohmann::json::object(), true, ""},
+      {"nope", nlohmann::json::object(), false, "command nope not found"},
+      {"throws", nlohmann::json::object(), false, "throws not allowed"},
+  };
+  for (const Case& c : cases) {
+    Collected out;
+    dispatcher.dispatch(c.command, c.args, Caller{"main", kOrigin}, out.responder());
+    ASSERT_EQ(out.replies.size(), 1u) << c.command;
+    EXPECT_EQ(out.replies[0].ok(), c.ok) << c.command;
+    if (!c.ok) EXPECT_NE(out.replies[0].error.find(c.text), std::string::npos) << out.replies[0].error;
+  }
+}
+
+TEST(Dispatch, AHandlerThatThrowsStillAnswers) {
+  Dispatcher dispatcher(kOrigin);
+  dispatcher.add_own("throws", [](const Args&, const Caller&, Responder) {
+    throw std::runtime_error("boom");
+  });
+  Collected out;
+  dispatcher.dispatch("throws", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
+  ASSERT_EQ(out.replies.size(), 1u);
+  EXPECT_EQ(out.replies[0].error, "boom");
+}
+
+}  // namespace
+}  // namespace sorvani::bridge

@@ -1,0 +1,22 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import { assetFileName, bundleShape } from './build/bundleShape.ts';
+
+export default defineConfig({
+  plugins: [react(), bundleShape()],
+  publicDir: false,
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: { assetFileNames: (info) => assetFileName(info.names?.[0]) },
+    },
+  },
+  test: {
+    globals: true,
+    environment: 'jsdom',
+    include: ['{bridge,engine,library,services,ui,build}/**/*.test.{ts,tsx}'],
+  },
+});
