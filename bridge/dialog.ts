@@ -7,7 +7,11 @@ export interface DialogFilter {
 
 /** Asks the user for one existing file; null when cancelled. The path is then readable. */
 export function openFileDialog(options: { filters?: DialogFilter[] } = {}): Promise<string | null> {
-  return invoke('dialog.open', { multiple: false, directory: false, filters: options.filters ?? [] });
+  return invoke('dialog.open', {
+    multiple: false,
+    directory: false,
+    filters: options.filters ?? [],
+  });
 }
 
 /** Asks the user where to save; null when cancelled. The path is then writable. */

@@ -28,12 +28,12 @@ Dispatcher make_dispatcher(int* runs) {
     ++*runs;
     respond(Reply::null());
   });
-  dispatcher.add("throws", [](const Args&, const Caller&, Responder) {
-    throw std::runtime_error("boom");
-  });
+  dispatcher.add("throws",
+                 [](const Args&, const Caller&, Responder) { throw std::runtime_error("boom"); });
   dispatcher.set_authoriser([](const Caller&, std::string_view command) {
-    return command == "table.op" ? std::nullopt
-                                 : std::optional<std::string>(std::string(command) + " not allowed");
+    return command == "table.op"
+               ? std::nullopt
+               : std::optional<std::string>(std::string(command) + " not allowed");
   });
   return dispatcher;
 }
@@ -91,15 +91,15 @@ TEST(Dispatch, AnswersEveryCallExactlyOnce) {
     dispatcher.dispatch(c.command, c.args, Caller{"main", kOrigin}, out.responder());
     ASSERT_EQ(out.replies.size(), 1u) << c.command;
     EXPECT_EQ(out.replies[0].ok(), c.ok) << c.command;
-    if (!c.ok) EXPECT_NE(out.replies[0].error.find(c.text), std::string::npos) << out.replies[0].error;
+    if (!c.ok)
+      EXPECT_NE(out.replies[0].error.find(c.text), std::string::npos) << out.replies[0].error;
   }
 }
 
 TEST(Dispatch, AHandlerThatThrowsStillAnswers) {
   Dispatcher dispatcher(kOrigin);
-  dispatcher.add_own("throws", [](const Args&, const Caller&, Responder) {
-    throw std::runtime_error("boom");
-  });
+  dispatcher.add_own(
+      "throws", [](const Args&, const Caller&, Responder) { throw std::runtime_error("boom"); });
   Collected out;
   dispatcher.dispatch("throws", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
   ASSERT_EQ(out.replies.size(), 1u);
