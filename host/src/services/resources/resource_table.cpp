@@ -1,0 +1,31 @@
+#include "services/resources/resource_table.hpp"
+
+#include <vector>
+
+namespace sorvani::services {
+
+ResourceTable::~ResourceTable() {
+  for (auto& [rid, resource] : resources_) resource->close();
+}
+
+std::uint32_t ResourceTable::add(std::shared_ptr<Resource> resource) {
+  std::lock_guard lock(mutex_);
+  std::uint32_t rid = next_++;
+  resources_.emplace(rid, std::move(resource));
+  return rid;
+}
+
+bool ResourceTable::close(std::uint32_t rid) {
+  std::shared_ptr<Resource> resource;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = resources_.find(rid);
+    if (it == resources_.end()) return false;
+    resource = std::move(it->second);
+    resources_.erase(it);
+  }
+  resource->close();
+  return true;
+}
+
+}  // namespace sorvani::services
