@@ -13,68 +13,66 @@ namespace {
 
 constexpr const char* kOrigin = "sorvani://localhost";
 
+struct UrlCase {
+  const char* url;
+  bool admitted;
+};
+
+void expect_admissions(const Scope& scope, const std::vector<UrlCase>& cases) {
+  for (const UrlCase& c : cases) EXPECT_EQ(admits(scope, c.url), c.admitted) << c.url;
+}
+
 TEST(UrlScope, HttpAdmitsHttpsOnly) {
-  const Scope scope = Permissions(kOrigin).http_scope();
-  struct Case {
-    const char* url;
-    bool admitted;
-  };
-  const std::vector<Case> cases{
-      {"https://example.com", true},
-      {"https://example.com/", true},
-      {"https://sub.example.co.id:8443/anime/x/?page=2&q=a%20b#top", true},
-      {"https://127.0.0.1:1/", true},
-      {"https://[::1]/", true},
-      {"https://user:pass@example.com/", true},
-      {"HTTPS://X", true},
-      {"hTtPs://example.com/path", true},
-      {"http://example.com/", false},
-      {"HTTP://example.com/", false},
-      {"https:example.com", false},
-      {"https:/example.com", false},
-      {"https://", false},
-      {"https:///path", false},
-      {"https", false},
-      {"httpsx://example.com", false},
-      {"xhttps://example.com", false},
-      {" https://example.com", false},
-      {"//example.com/", false},
-      {"example.com", false},
-      {"ftp://example.com/", false},
-      {"javascript:alert(1)", false},
-      {"file:///etc/passwd", false},
-      {"data:text/html,hi", false},
-      {"mailto:a@b.c", false},
-      {"", false},
-      {":", false},
-      {"://*", false},
-      {"garbage", false},
-      {"1https://example.com", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(admits(scope, c.url), c.admitted) << c.url;
+  expect_admissions(Permissions(kOrigin).http_scope(),
+                    {
+                        {"https://example.com", true},
+                        {"https://example.com/", true},
+                        {"https://sub.example.co.id:8443/anime/x/?page=2&q=a%20b#top", true},
+                        {"https://127.0.0.1:1/", true},
+                        {"https://[::1]/", true},
+                        {"https://user:pass@example.com/", true},
+                        {"HTTPS://X", true},
+                        {"hTtPs://example.com/path", true},
+                        {"http://example.com/", false},
+                        {"HTTP://example.com/", false},
+                        {"https:example.com", false},
+                        {"https:/example.com", false},
+                        {"https://", false},
+                        {"https:///path", false},
+                        {"https", false},
+                        {"httpsx://example.com", false},
+                        {"xhttps://example.com", false},
+                        {" https://example.com", false},
+                        {"//example.com/", false},
+                        {"example.com", false},
+                        {"ftp://example.com/", false},
+                        {"javascript:alert(1)", false},
+                        {"file:///etc/passwd", false},
+                        {"data:text/html,hi", false},
+                        {"mailto:a@b.c", false},
+                        {"", false},
+                        {":", false},
+                        {"://*", false},
+                        {"garbage", false},
+                        {"1https://example.com", false},
+                    });
 }
 
 TEST(UrlScope, OpenerAdmitsMailTelAndWebAddresses) {
-  const Scope scope = Permissions(kOrigin).opener_scope();
-  struct Case {
-    const char* url;
-    bool admitted;
-  };
-  const std::vector<Case> cases{
-      {"mailto:someone@example.com", true},
-      {"MAILTO:someone@example.com", true},
-      {"tel:+62-21-555", true},
-      {"http://example.com/donate", true},
-      {"https://example.com/donate", true},
-      {"http:example.com", false},
-      {"file:///home/user/.bashrc", false},
-      {"javascript:alert(1)", false},
-      {"data:text/plain,x", false},
-      {"sms:123", false},
-      {"", false},
-      {"mailto", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(admits(scope, c.url), c.admitted) << c.url;
+  expect_admissions(Permissions(kOrigin).opener_scope(), {
+                                                             {"mailto:someone@example.com", true},
+                                                             {"MAILTO:someone@example.com", true},
+                                                             {"tel:+62-21-555", true},
+                                                             {"http://example.com/donate", true},
+                                                             {"https://example.com/donate", true},
+                                                             {"http:example.com", false},
+                                                             {"file:///home/user/.bashrc", false},
+                                                             {"javascript:alert(1)", false},
+                                                             {"data:text/plain,x", false},
+                                                             {"sms:123", false},
+                                                             {"", false},
+                                                             {"mailto", false},
+                                                         });
 }
 
 TEST(UrlScope, OpenerEntriesKeepTheirOrder) {
