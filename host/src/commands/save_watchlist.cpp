@@ -1,0 +1,72 @@
+#include "commands/save_watchlist.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "commands/data_dir.hpp"
+
+namespace sorvani::commands {
+
+namespace {
+
+std::string os_error(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// Writes `text` to `path` (created or truncated) and flushes it to the disk, so that the rename
+// that follows never exposes a file whose contents are not yet stored.
+std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return os_error(errno);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      return os_error(code);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int code = errno;
+    ::close(fd);
+    return os_error(code);
+  }
+  if (::close(fd) != 0) return os_error(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> save_watchlist(const std::filesystem::path& directory,
+                                          std::string_view text) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) return error.message();
+  const std::filesystem::path temporary = directory / "watchlist.json.tmp";
+  if (auto failure = write_file(temporary, text)) return failure;
+  if (std::rename(temporary.c_str(), (directory / "watchlist.json").c_str()) != 0) {
+    return os_error(errno);
+  }
+  return std::nullopt;
+}
+
+void register_save_watchlist(bridge::Dispatcher& dispatcher) {
+  dispatcher.add_own("save_watchlist", [](const bridge::Args& args, const bridge::Caller&,
+                                          bridge::Responder respond) {
+    const std::string json = args.string("json");
+    DataDirectory directory = data_directory();
+    if (!directory.path) {
+      respond(bridge::Reply::failure(directory.error));
+      return;
+    }
+    auto failure = save_watchlist(*directory.path, json);
+    respond(failure ? bridge::Reply::failure(*failure) : bridge::Reply::null());
+  });
+}
+
+}  // namespace sorvani::commands
