@@ -91,8 +91,9 @@ TEST(Dispatch, AnswersEveryCallExactlyOnce) {
     dispatcher.dispatch(c.command, c.args, Caller{"main", kOrigin}, out.responder());
     ASSERT_EQ(out.replies.size(), 1u) << c.command;
     EXPECT_EQ(out.replies[0].ok(), c.ok) << c.command;
-    if (!c.ok)
+    if (!c.ok) {
       EXPECT_NE(out.replies[0].error.find(c.text), std::string::npos) << out.replies[0].error;
+    }
   }
 }
 

@@ -1,0 +1,53 @@
+# One entry point: the interface is built with Vite, then the host with CMake, which embeds it.
+BUILD_DIR ?= build/host
+HOST_BIN := $(BUILD_DIR)/sorvani
+UI_SOURCES := $(shell find bridge engine library services ui build -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
+
+.PHONY: all deps ui host run test test-host test-ui test-e2e bench demo format clean
+
+all: host
+
+deps:
+	scripts/install-deps.sh
+
+dist/index.html: $(UI_SOURCES)
+	npx vite build --logLevel warn
+
+ui: dist/index.html
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S host -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANI_DIST_DIR=$(CURDIR)/dist
+
+host: ui $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR)
+
+run: deps host
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "Sorvani membutuhkan layar grafis, tetapi DISPLAY dan WAYLAND_DISPLAY kosong."; \
+	  echo "Tanpa layar, jalankan: xvfb-run -a make run"; \
+	  exit 1; \
+	fi
+	$(HOST_BIN)
+
+test: deps host
+	scripts/test-all.sh
+
+test-host: host
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+test-ui:
+	npx tsc --noEmit -p .
+	npx vitest run
+
+test-e2e: host
+	node e2e/run.mjs
+
+bench: host
+	node bench/run.mjs
+
+format:
+	npx prettier --write .
+	find host -name '*.cpp' -o -name '*.hpp' | grep -v '/build' | xargs clang-format -i
+
+clean:
+	rm -rf dist build

@@ -1,0 +1,33 @@
+#include "app/config.hpp"
+
+#include <stdexcept>
+
+#include "app/identity.hpp"
+
+namespace sorvani::app {
+
+AppConfig build_config() {
+  AppConfig config;
+  config.product_name = kProductName;
+  config.version = kVersion;
+  config.identifier = kIdentifier;
+  config.windows.push_back(shell::WindowSettings{
+      .label = kMainWindow,
+      .title = kProductName,
+      .width = 1100,
+      .height = 700,
+      .min_width = 400,
+      .min_height = 500,
+      .resizable = true,
+      .centred = true,
+      .url = kEmbeddedUrl,
+  });
+  config.interface_files = &assets::interface_files();
+  config.icon_files = &assets::icon_files();
+  if (!config.interface_files->contains("/index.html")) {
+    throw std::runtime_error("the embedded interface has no index.html");
+  }
+  return config;
+}
+
+}  // namespace sorvani::app

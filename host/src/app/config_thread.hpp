@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace sorvani::app {
+
+inline constexpr std::size_t kConfigStackSize = 8 * 1024 * 1024;
+
+// Runs `work` on a new thread with a stack of `stack_size` bytes and waits for it.
+// False when the thread cannot be created; exceptions of `work` reach the caller.
+bool run_on_large_stack(const std::function<void()>& work,
+                        std::size_t stack_size = kConfigStackSize);
+
+}  // namespace sorvani::app

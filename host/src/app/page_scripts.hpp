@@ -1,0 +1,62 @@
+#pragma once
+
+// Scripts the host adds to the top document before the page's own code runs. They reach the
+// host through the same command scheme as the interface.
+namespace sorvani::app {
+
+// The page's notification object, routed to the host; permission reads "granted" at once.
+inline constexpr const char* kNotificationScript = R"js((() => {
+  const call = (command, args) =>
+    fetch('sorvani-ipc://localhost/' + command, { method: 'POST', body: JSON.stringify(args) });
+  class HostNotification extends EventTarget {
+    constructor(title, options = {}) {
+      super();
+      this.title = String(title);
+      this.body = options.body == null ? '' : String(options.body);
+      call('notification.notify', { title: this.title, body: this.body }).catch(() => {});
+    }
+    close() {}
+    static get permission() { return 'granted'; }
+    static requestPermission(callback) {
+      if (typeof callback === 'function') callback('granted');
+      return Promise.resolve('granted');
+    }
+  }
+  Object.defineProperty(window, 'Notification', { value: HostNotification, configurable: true });
+})();)js";
+
+// Links that would open a new window, or that are clicked with Ctrl or Shift, go to the
+// desktop's default handler instead of the page.
+inline constexpr const char* kLinkClickScript = R"js((() => {
+  const SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+    if (!link) return;
+    const url = new URL(link.href, document.baseURI);
+    if (!SCHEMES.includes(url.protocol)) return;
+    if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    event.preventDefault();
+    fetch('sorvani-ipc://localhost/opener.openUrl', {
+      method: 'POST',
+      body: JSON.stringify({ url: url.href }),
+    }).catch(() => {});
+  });
+})();)js";
+
+// alert and confirm become host message dialogs, which the permission table does not grant.
+inline constexpr const char* kMessageDialogScript = R"js((() => {
+  const dialog = (command) => async (message) => {
+    const answer = await fetch('sorvani-ipc://localhost/' + command, {
+      method: 'POST',
+      body: JSON.stringify({ message: message == null ? '' : String(message) }),
+    });
+    const result = await answer.json();
+    if (!answer.ok) throw new Error(result);
+    return result;
+  };
+  window.alert = dialog('dialog.message');
+  window.confirm = dialog('dialog.confirm');
+})();)js";
+
+}  // namespace sorvani::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "bridge/dispatcher.hpp"
+#include "services/resources/resource_table.hpp"
+#include "shell/shell.hpp"
+
+namespace sorvani::app {
+
+// What a host service may use when it starts: the shell, the command table and the page's
+// handles.
+struct ServiceContext {
+  shell::Shell& shell;
+  bridge::Dispatcher& dispatcher;
+  services::ResourceTable& resources;
+};
+
+// A host service: registered at start-up, initialised once the event loop is ready, before
+// any window exists (so page scripts it adds reach the first document).
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual const char* name() const = 0;
+  virtual void init(ServiceContext& context) = 0;
+};
+
+}  // namespace sorvani::app

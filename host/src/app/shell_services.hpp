@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/service.hpp"
+
+namespace sorvani::app {
+
+// Set by the restart command: the host starts itself again once the event loop has ended.
+struct RestartRequest {
+  bool requested = false;
+};
+
+// The services registered before the configuration is built, in this order: notifications,
+// link opener, HTTP requests, file dialogs, file system.
+std::vector<std::unique_ptr<Service>> standard_services();
+
+// The services the start-up hook registers once the window exists: updater, then restart.
+std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart);
+
+// Events between the page and the host: listen, stop listening, emit.
+void register_event_commands(ServiceContext& context);
+
+}  // namespace sorvani::app

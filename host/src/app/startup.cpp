@@ -1,0 +1,101 @@
+#include "app/startup.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/identity.hpp"
+#include "app/own_commands.hpp"
+#include "app/shell_services.hpp"
+#include "assets/asset_lookup.hpp"
+#include "bridge/dispatcher.hpp"
+#include "services/resources/resource_table.hpp"
+#include "shell/shell.hpp"
+
+namespace sorvani::app {
+
+std::variant<AppConfig, int> configure(const std::function<AppConfig()>& build,
+                                       std::size_t stack_size) {
+  std::optional<AppConfig> config;
+  try {
+    if (!run_on_large_stack([&] { config = build(); }, stack_size)) {
+      std::fputs("unable to create thread with 8MiB stack\n", stderr);
+      return kConfigFailureExitCode;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "failed to build the application configuration: %s\n", error.what());
+    return kConfigFailureExitCode;
+  }
+  return std::move(*config);
+}
+
+namespace {
+
+shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher& dispatcher,
+                                    const std::vector<std::vector<unsigned char>>& icons) {
+  shell::ShellSettings settings;
+  settings.product_name = config.product_name;
+  settings.identifier = config.identifier;
+  settings.asset_scheme = kAssetScheme;
+  settings.command_scheme = kCommandScheme;
+  settings.assets = [files = config.interface_files](std::string_view path) {
+    assets::Served served = assets::serve(*files, path);
+    return shell::AssetAnswer{std::move(served.content_type), std::move(served.body)};
+  };
+  settings.dispatcher = &dispatcher;
+  for (const auto& png : icons) settings.icon_pngs.emplace_back(png.data(), png.size());
+  return settings;
+}
+
+}  // namespace
+
+int run_application(char** argv) {
+  // 1. The services, in their order of registration.
+  std::vector<std::unique_ptr<Service>> services = standard_services();
+
+  // 2. The compiled-in configuration, built on a thread with a large stack.
+  auto configured = configure(build_config);
+  if (auto* code = std::get_if<int>(&configured)) return *code;
+  AppConfig config = std::move(std::get<AppConfig>(configured));
+
+  // 3. The command handler with the host's own commands.
+  bridge::Dispatcher dispatcher(kEmbeddedOrigin);
+  services::ResourceTable resources;
+  std::vector<std::vector<unsigned char>> icons;
+  for (const auto& [key, file] : *config.icon_files) icons.push_back(assets::unpack(file));
+
+  std::unique_ptr<shell::Shell> shell;
+  try {
+    shell = shell::create_shell(shell_settings(config, dispatcher, icons));
+  } catch (const shell::ShellError& error) {
+    std::fprintf(stderr,
+                 "Sorvani membutuhkan layar grafis, tetapi tidak ada yang dapat dibuka (%s).\n"
+                 "Tanpa layar, jalankan di bawah xvfb-run, misalnya: xvfb-run -a make run\n",
+                 error.what());
+    return 1;
+  }
+  ServiceContext context{*shell, dispatcher, resources};
+  register_own_commands(context);
+  register_event_commands(context);
+  RestartRequest restart;
+  std::vector<std::unique_ptr<Service>> hook_services;
+
+  // 4. The event loop; once ready: services, windows, then the start-up hook's services.
+  int code = shell->run([&] {
+    for (auto& service : services) service->init(context);
+    for (const shell::WindowSettings& window : config.windows) shell->create_window(window);
+    hook_services = startup_hook_services(restart);
+    for (auto& service : hook_services) service->init(context);
+  });
+  if (restart.requested) {
+    shell.reset();
+    execv("/proc/self/exe", argv);
+    std::perror("restart failed");
+    return 1;
+  }
+  return code;
+}
+
+}  // namespace sorvani::app

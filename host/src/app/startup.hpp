@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include "app/config.hpp"
+#include "app/config_thread.hpp"
+
+namespace sorvani::app {
+
+inline constexpr int kConfigFailureExitCode = 101;
+
+// Builds the configuration on its own thread; the exit code instead when that fails (the
+// reason is printed to standard error).
+std::variant<AppConfig, int> configure(const std::function<AppConfig()>& build,
+                                       std::size_t stack_size = kConfigStackSize);
+
+// Starts the host and runs until the main window closes; answers the process's exit code.
+int run_application(char** argv);
+
+}  // namespace sorvani::app

@@ -1,0 +1,390 @@
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "shell/gtk/notifications.hpp"
+#include "shell/gtk/scheme_request.hpp"
+#include "shell/shell.hpp"
+
+namespace sorvani::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// WebKitWebDriver sets this variable for the browser it starts; automation is allowed then only.
+constexpr const char* kAutomationSignal = "WEBKIT_INSPECTOR_SERVER";
+
+fs::path executable_path() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error);
+}
+
+// A build run from its build tree: the executable sits beside the build's CMakeCache.txt.
+bool is_development_build() {
+  fs::path exe = executable_path();
+  std::error_code error;
+  return !exe.empty() && fs::exists(exe.parent_path() / "CMakeCache.txt", error);
+}
+
+GdkPixbuf* pixbuf_from_png(std::span<const unsigned char> png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GdkPixbuf* pixbuf = nullptr;
+  if (loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf) g_object_ref(pixbuf);
+  }
+  if (loader) g_object_unref(loader);
+  return pixbuf;
+}
+
+class GtkWebWindow;
+
+class GtkShell final : public Shell {
+ public:
+  explicit GtkShell(ShellSettings settings);
+  ~GtkShell() override;
+
+  void add_page_script(std::string source) override;
+  int run(std::function<void()> on_ready) override;
+  void exit(int code) override;
+  void post(std::function<void()> task) override;
+  Window& create_window(const WindowSettings& settings) override;
+  Window* window(std::string_view label) override;
+  void choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) override;
+  void choose_file_to_save(const std::optional<std::string>& default_name,
+                           const std::vector<FileFilter>& filters, PathCallback done) override;
+  std::optional<std::string> open_with_default_handler(const std::string& target) override;
+  void notify(const std::string& title, const std::string& body, std::function<void()> on_activate,
+              std::function<void(std::optional<std::string>)> done) override;
+
+  void window_destroyed(GtkWebWindow* window);
+  std::string label_of(WebKitWebView* view) const;
+  GtkWindow* parent_window() const;
+
+ private:
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+  ShellSettings settings_;
+  bool automation_ = false;
+  WebKitWebsiteDataManager* data_manager_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::vector<std::unique_ptr<GtkWebWindow>> windows_;
+  std::unique_ptr<Notifications> notifications_;
+  int exit_code_ = 0;
+  bool running_ = false;
+};
+
+class GtkWebWindow final : public Window {
+ public:
+  GtkWebWindow(GtkShell& shell, const WindowSettings& settings, WebKitWebContext* context,
+               WebKitUserContentManager* content, bool automation,
+               const std::vector<std::span<const unsigned char>>& icon_pngs)
+      : shell_(shell), label_(settings.label) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, settings.title.c_str());
+    gtk_window_set_default_size(window_, settings.width, settings.height);
+    gtk_window_set_resizable(window_, settings.resizable);
+    GdkGeometry geometry{};
+    geometry.min_width = settings.min_width;
+    geometry.min_height = settings.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    set_icon(icon_pngs);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                         "user-content-manager", content,
+                                         "is-controlled-by-automation", automation, nullptr));
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                       gtk_widget_destroy(GTK_WIDGET(window));
+                     }),
+                     window_);
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* me = static_cast<GtkWebWindow*>(self);
+                       me->window_ = nullptr;
+                       me->view_ = nullptr;
+                       me->shell_.window_destroyed(me);
+                     }),
+                     this);
+
+    if (settings.centred) centre(settings.width, settings.height);
+    webkit_web_view_load_uri(view_, settings.url.c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    gtk_window_present(window_);
+  }
+
+  ~GtkWebWindow() override {
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+
+  const std::string& label() const override { return label_; }
+
+  void present() override {
+    if (!window_) return;
+    gtk_window_deiconify(window_);
+    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_window_present(window_);
+  }
+
+  void emit(std::string_view event, const nlohmann::json& payload) override {
+    if (!view_) return;
+    // Runs in the top frame's page world only; frames never see host events.
+    std::string script = "window.__sorvaniDispatch && window.__sorvaniDispatch(" +
+                         nlohmann::json(event).dump() + "," + payload.dump() + ")";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return window_; }
+
+ private:
+  void set_icon(const std::vector<std::span<const unsigned char>>& pngs) {
+    GList* list = nullptr;
+    for (auto png : pngs) {
+      if (GdkPixbuf* pixbuf = pixbuf_from_png(png)) list = g_list_append(list, pixbuf);
+    }
+    gtk_window_set_icon_list(window_, list);
+    g_list_free_full(list, g_object_unref);
+  }
+
+  // Centres the window in the work area of the primary monitor.
+  void centre(int width, int height) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) {
+      gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+      return;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2),
+                    area.y + std::max(0, (area.height - height) / 2));
+  }
+
+  GtkShell& shell_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
+  automation_ = std::getenv(kAutomationSignal) != nullptr;
+
+  const fs::path data = fs::path(g_get_user_data_dir()) / settings_.identifier / "webview";
+  const fs::path cache = fs::path(g_get_user_cache_dir()) / settings_.identifier;
+  data_manager_ = WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                   "base-cache-directory", cache.c_str(), nullptr));
+  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+  content_ = webkit_user_content_manager_new();
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, settings_.asset_scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, settings_.command_scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              settings_.command_scheme.c_str());
+  register_asset_scheme(context_, settings_.asset_scheme, settings_.assets);
+  register_command_scheme(
+      context_, settings_.command_scheme, *settings_.dispatcher,
+      [this](WebKitWebView* view) { return label_of(view); },
+      [this](std::function<void()> task) { post(std::move(task)); });
+
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  notifications_ = std::make_unique<Notifications>(
+      settings_.product_name,
+      is_development_build() ? std::optional<std::string>() : settings_.identifier);
+}
+
+GtkShell::~GtkShell() {
+  windows_.clear();
+  notifications_.reset();
+  g_clear_object(&content_);
+  g_clear_object(&context_);
+  g_clear_object(&data_manager_);
+}
+
+void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                     gpointer self) {
+  auto* me = static_cast<GtkShell*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, me->settings_.product_name.c_str());
+  webkit_application_info_set_version(info, 0, 4, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+  auto* me = static_cast<GtkShell*>(self);
+  return me->windows_.empty() ? nullptr : me->windows_.front()->view();
+}
+
+void GtkShell::add_page_script(std::string source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+}
+
+int GtkShell::run(std::function<void()> on_ready) {
+  post(std::move(on_ready));
+  running_ = true;
+  gtk_main();
+  running_ = false;
+  return exit_code_;
+}
+
+void GtkShell::exit(int code) {
+  exit_code_ = code;
+  if (running_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkShell::post(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+Window& GtkShell::create_window(const WindowSettings& settings) {
+  windows_.push_back(std::make_unique<GtkWebWindow>(*this, settings, context_, content_,
+                                                    automation_, settings_.icon_pngs));
+  return *windows_.back();
+}
+
+Window* GtkShell::window(std::string_view label) {
+  for (auto& window : windows_) {
+    if (window->label() == label) return window.get();
+  }
+  return nullptr;
+}
+
+void GtkShell::window_destroyed(GtkWebWindow* window) {
+  // Closing the last window ends the application; nothing keeps it alive without one.
+  post([this, window] {
+    std::erase_if(windows_, [window](const auto& w) { return w.get() == window; });
+    if (windows_.empty()) exit(exit_code_);
+  });
+}
+
+std::string GtkShell::label_of(WebKitWebView* view) const {
+  for (const auto& window : windows_) {
+    if (window->view() == view) return window->label();
+  }
+  return {};
+}
+
+GtkWindow* GtkShell::parent_window() const {
+  return windows_.empty() ? nullptr : windows_.front()->gtk_window();
+}
+
+namespace {
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& filter : filters) {
+    GtkFileFilter* gtk_filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+    for (const std::string& extension : filter.extensions) {
+      gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, gtk_filter);
+  }
+}
+
+void run_chooser(GtkFileChooserNative* dialog, PathCallback done) {
+  auto* boxed = new PathCallback(std::move(done));
+  g_signal_connect(dialog, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+                     std::unique_ptr<PathCallback> callback(static_cast<PathCallback*>(data));
+                     std::optional<std::string> path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                         path = name;
+                         g_free(name);
+                       }
+                     }
+                     g_object_unref(native);
+                     (*callback)(std::move(path));
+                   }),
+                   boxed);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+void GtkShell::choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, parent_window(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+  add_filters(GTK_FILE_CHOOSER(dialog), filters);
+  run_chooser(dialog, std::move(done));
+}
+
+void GtkShell::choose_file_to_save(const std::optional<std::string>& default_name,
+                                   const std::vector<FileFilter>& filters, PathCallback done) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, parent_window(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  if (default_name)
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), default_name->c_str());
+  add_filters(GTK_FILE_CHOOSER(dialog), filters);
+  run_chooser(dialog, std::move(done));
+}
+
+std::optional<std::string> GtkShell::open_with_default_handler(const std::string& target) {
+  GError* error = nullptr;
+  std::string uri = target;
+  if (!target.empty() && target.front() == '/') {
+    GFile* file = g_file_new_for_path(target.c_str());
+    char* file_uri = g_file_get_uri(file);
+    uri = file_uri;
+    g_free(file_uri);
+    g_object_unref(file);
+  }
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+  std::string text = error ? error->message : "cannot open " + target;
+  g_clear_error(&error);
+  return text;
+}
+
+void GtkShell::notify(const std::string& title, const std::string& body,
+                      std::function<void()> on_activate,
+                      std::function<void(std::optional<std::string>)> done) {
+  notifications_->show(
+      title, body, [this, on_activate = std::move(on_activate)]() mutable { post(on_activate); },
+      std::move(done));
+}
+
+}  // namespace
+
+std::unique_ptr<Shell> create_shell(ShellSettings settings) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    throw ShellError("no graphical display could be opened");
+  }
+  return std::make_unique<GtkShell>(std::move(settings));
+}
+
+}  // namespace sorvani::shell

@@ -1,0 +1,112 @@
+#include "shell/gtk/notifications.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace sorvani::shell {
+
+namespace {
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+}  // namespace
+
+Notifications::Notifications(std::string app_name, std::optional<std::string> desktop_entry)
+    : app_name_(std::move(app_name)), desktop_entry_(std::move(desktop_entry)) {}
+
+Notifications::~Notifications() {
+  if (bus_) {
+    g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
+    g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
+    g_object_unref(bus_);
+  }
+}
+
+GDBusConnection* Notifications::connection(std::string& error) {
+  if (bus_) return bus_;
+  GError* gerror = nullptr;
+  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &gerror);
+  if (!bus_) {
+    error = gerror ? gerror->message : "no session bus";
+    g_clear_error(&gerror);
+    return nullptr;
+  }
+  action_subscription_ = g_dbus_connection_signal_subscribe(
+      bus_, kService, kInterface, "ActionInvoked", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      on_signal, this, nullptr);
+  closed_subscription_ = g_dbus_connection_signal_subscribe(
+      bus_, kService, kInterface, "NotificationClosed", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      on_signal, this, nullptr);
+  return bus_;
+}
+
+void Notifications::on_signal(GDBusConnection*, const char*, const char*, const char*,
+                              const char* signal, GVariant* parameters, gpointer self) {
+  auto* me = static_cast<Notifications*>(self);
+  guint32 id = 0;
+  if (std::string(signal) == "ActionInvoked") {
+    const char* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &action);
+    auto it = me->pending_.find(id);
+    if (it == me->pending_.end() || std::string(action) != "default") return;
+    auto callback = std::move(it->second);
+    me->pending_.erase(it);
+    callback();
+  } else {
+    guint32 reason = 0;
+    g_variant_get(parameters, "(uu)", &id, &reason);
+    me->pending_.erase(id);
+  }
+}
+
+void Notifications::show(const std::string& title, const std::string& body,
+                         std::function<void()> on_activate,
+                         std::function<void(std::optional<std::string>)> done) {
+  std::string error;
+  GDBusConnection* bus = connection(error);
+  if (!bus) {
+    done(error);
+    return;
+  }
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&actions, "s", "default");
+  g_variant_builder_add(&actions, "s", "Buka");
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  if (desktop_entry_) {
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                          g_variant_new_string(desktop_entry_->c_str()));
+  }
+  GVariant* parameters = g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0u, "", title.c_str(),
+                                       body.c_str(), &actions, &hints, -1);
+
+  struct Call {
+    Notifications* self;
+    std::function<void()> on_activate;
+    std::function<void(std::optional<std::string>)> done;
+  };
+  auto* call = new Call{this, std::move(on_activate), std::move(done)};
+  g_dbus_connection_call(
+      bus, kService, kPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (!reply) {
+          std::string text = error ? error->message : "notification refused";
+          g_clear_error(&error);
+          call->done(text);
+          return;
+        }
+        guint32 id = 0;
+        g_variant_get(reply, "(u)", &id);
+        g_variant_unref(reply);
+        call->self->pending_[id] = std::move(call->on_activate);
+        call->done(std::nullopt);
+      },
+      call);
+}
+
+}  // namespace sorvani::shell

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/dispatcher.hpp"
+
+// The window shell: everything that depends on the desktop platform sits behind these
+// interfaces, implemented once per platform (gtk/ here).
+namespace sorvani::shell {
+
+// The shell cannot start (no display, no web engine).
+class ShellError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowSettings {
+  std::string label;
+  std::string title;
+  int width = 0;  // inner size, logical pixels
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  bool resizable = true;
+  bool centred = true;
+  std::string url;
+};
+
+struct AssetAnswer {
+  std::string content_type;
+  std::vector<unsigned char> body;
+};
+
+struct ShellSettings {
+  std::string product_name;
+  std::string identifier;  // names the data and cache folders
+  std::string asset_scheme;
+  std::string command_scheme;
+  // Answers every request under the asset scheme; the path is still percent-encoded.
+  std::function<AssetAnswer(std::string_view path)> assets;
+  bridge::Dispatcher* dispatcher = nullptr;
+  // PNG images of the window icon, smallest first.
+  std::vector<std::span<const unsigned char>> icon_pngs;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  // Un-minimises, shows and focuses the window, in that order.
+  virtual void present() = 0;
+  // Delivers an event to the top document of the window's page.
+  virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+};
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+// Answers the chosen path, or nullopt when the user cancelled.
+using PathCallback = std::function<void(std::optional<std::string>)>;
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Adds a script that runs at the start of every top-level document, before the page's own.
+  // Only before the first window is created.
+  virtual void add_page_script(std::string source) = 0;
+
+  // Runs the event loop; `on_ready` runs once the loop is ready. Answers the exit code.
+  virtual int run(std::function<void()> on_ready) = 0;
+  // Ends the event loop with the exit code.
+  virtual void exit(int code) = 0;
+  // Runs the task on the main thread. Callable from any thread.
+  virtual void post(std::function<void()> task) = 0;
+
+  virtual Window& create_window(const WindowSettings& settings) = 0;
+  virtual Window* window(std::string_view label) = 0;
+
+  // Native dialogs, answered on the main thread.
+  virtual void choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) = 0;
+  virtual void choose_file_to_save(const std::optional<std::string>& default_name,
+                                   const std::vector<FileFilter>& filters, PathCallback done) = 0;
+
+  // Opens an address or a file in the desktop's default handler; an error text on failure.
+  virtual std::optional<std::string> open_with_default_handler(const std::string& target) = 0;
+
+  // Shows a desktop notification under the application's identity; `on_activate` runs on the
+  // main thread when the user activates it. `done` gets nullopt once it is shown, or the
+  // error text when the desktop refuses it.
+  virtual void notify(const std::string& title, const std::string& body,
+                      std::function<void()> on_activate,
+                      std::function<void(std::optional<std::string>)> done) = 0;
+};
+
+// Creates the platform's shell; throws ShellError when it cannot start.
+std::unique_ptr<Shell> create_shell(ShellSettings settings);
+
+}  // namespace sorvani::shell

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: host unit tests, interface tests, then the end-to-end journeys in the real
+# window. Expects `make host` to have run (the Makefile's test target does that).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${BUILD_DIR:-build/host}
+status=0
+
+echo "== Host unit tests"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 || status=1
+
+echo "== Interface type check and tests"
+npx tsc --noEmit -p . || status=1
+npx vitest run || status=1
+
+echo "== End-to-end journeys"
+node e2e/run.mjs || status=1
+
+exit $status
