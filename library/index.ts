@@ -1,0 +1,55 @@
+export type {
+  FavoriteEntry,
+  HistoryEntry,
+  LibraryState,
+  MangaFavoriteEntry,
+  ProgressEntry,
+  ProgressMap,
+  ReadingEntry,
+} from './types.ts';
+export { DEFAULT_LIBRARY } from './types.ts';
+export { validateLibrary } from './validate.ts';
+export { mergeLibraries } from './merge.ts';
+export {
+  LIBRARY_SAVE_FAILED_MESSAGE,
+  LIBRARY_STORAGE_KEY,
+  commitLibrary,
+  currentLibrary,
+  exportLibraryText,
+  librarySaveError,
+  loadLibrary,
+  mergeIntoLibrary,
+  subscribeLibrary,
+} from './store.ts';
+export {
+  clearHistory,
+  clearReading,
+  markChaptersRead,
+  markEpisodesWatched,
+  recordReading,
+  recordWatch,
+  removeHistory,
+  removeReading,
+  saveProgress,
+  setNotifiedChapterCounts,
+  setNotifiedEpisodeCounts,
+  setPreferredQuality,
+  setReadingPage,
+  setSeenChapterCount,
+  setSeenEpisodeCount,
+  toggleFavorite,
+  toggleMangaFavorite,
+} from './mutations.ts';
+export {
+  BACKUP_FAILED_MESSAGE,
+  BACKUP_FILTERS,
+  INVALID_BACKUP_MESSAGE,
+  backupFileName,
+  backupMessage,
+  exportBackup,
+  importBackup,
+  type BackupMessage,
+  type ExportBackupResult,
+  type ImportBackupResult,
+} from './backup.ts';
+export { useLibrary, useLibrarySaveError } from './useLibrary.ts';

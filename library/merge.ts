@@ -1,0 +1,67 @@
+import { unionIds, type KeysOf } from './lists.ts';
+import { progressMap, type LibraryState, type ProgressEntry, type ProgressMap } from './types.ts';
+
+/** Gives `current` itself when `merged` holds the same rows in the same order. */
+function shareIfSame<T>(current: readonly T[], merged: readonly T[]): readonly T[] {
+  if (current.length !== merged.length) return merged;
+  return merged.every((row, index) => row === current[index]) ? current : merged;
+}
+
+/**
+ * Current rows, then incoming rows, ordered newest first by `stamp` in a stable sort (on equal
+ * stamps current rows stay ahead), keeping only the first row of each id.
+ */
+function mergeRows<T>(
+  current: readonly T[],
+  incoming: readonly T[],
+  id: KeysOf<T, string>,
+  stamp: KeysOf<T, number>,
+): readonly T[] {
+  const time = (row: T) => row[stamp] as number;
+  const ordered = [...current, ...incoming].sort((a, b) =>
+    time(a) > time(b) ? -1 : time(a) < time(b) ? 1 : 0,
+  );
+  const seen = new Set<unknown>();
+  const merged = ordered.filter((row) => !seen.has(row[id]) && seen.add(row[id]));
+  return shareIfSame(current, merged);
+}
+
+/** Per episode the later save wins; a tie keeps the current entry. */
+function mergeProgress(current: ProgressMap, incoming: ProgressMap): ProgressMap {
+  const merged = progressMap(current);
+  let changed = false;
+  for (const episodeId of Object.keys(incoming)) {
+    const entry: ProgressEntry = incoming[episodeId];
+    const held = merged[episodeId];
+    if (held === undefined || entry.updatedAt > held.updatedAt) {
+      merged[episodeId] = entry;
+      changed = true;
+    }
+  }
+  return changed ? merged : current;
+}
+
+/**
+ * Merges an incoming library (a backup) into the current one: per id the row with the later time
+ * stamp wins whole (a tie keeps the current row), id lists are united, and the current preferred
+ * quality stays unless it is none. Nothing but duplicates is removed; unchanged lists and rows are
+ * shared with `current`.
+ */
+export function mergeLibraries(current: LibraryState, incoming: LibraryState): LibraryState {
+  return {
+    version: 1,
+    history: mergeRows(current.history, incoming.history, 'animeId', 'watchedAt'),
+    favorites: mergeRows(current.favorites, incoming.favorites, 'animeId', 'addedAt'),
+    watchedEpisodeIds: unionIds(current.watchedEpisodeIds, incoming.watchedEpisodeIds),
+    preferredQuality: current.preferredQuality ?? incoming.preferredQuality,
+    progress: mergeProgress(current.progress, incoming.progress),
+    reading: mergeRows(current.reading, incoming.reading, 'mangaId', 'readAt'),
+    readChapterIds: unionIds(current.readChapterIds, incoming.readChapterIds),
+    mangaFavorites: mergeRows(
+      current.mangaFavorites,
+      incoming.mangaFavorites,
+      'mangaId',
+      'addedAt',
+    ),
+  };
+}

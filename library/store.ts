@@ -1,0 +1,92 @@
+import { mergeLibraries } from './merge.ts';
+import { DEFAULT_LIBRARY, type LibraryState } from './types.ts';
+import { validateLibrary } from './validate.ts';
+
+export const LIBRARY_STORAGE_KEY = 'tayora:library';
+
+export const LIBRARY_SAVE_FAILED_MESSAGE =
+  'Perpustakaan tidak dapat disimpan. Ruang penyimpanan mungkin penuh.';
+
+let current: LibraryState = DEFAULT_LIBRARY;
+let saveError: string | null = null;
+const listeners = new Set<() => void>();
+
+/** The current library. It never changes afterwards: a change replaces it whole. */
+export function currentLibrary(): LibraryState {
+  return current;
+}
+
+/**
+ * Why the last commit could not be written to storage, as a text for the user, or null when it
+ * was written. Read it again whenever a library listener is called.
+ */
+export function librarySaveError(): string | null {
+  return saveError;
+}
+
+/**
+ * Calls `listener` (with no arguments) after every commit, in the order of subscription; the
+ * same listener subscribed twice is called once. Gives the operation that removes it.
+ */
+export function subscribeLibrary(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+function readStoredLibrary(): LibraryState {
+  let text: string | null;
+  try {
+    text = localStorage.getItem(LIBRARY_STORAGE_KEY);
+  } catch {
+    return DEFAULT_LIBRARY;
+  }
+  if (text === null) return DEFAULT_LIBRARY;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return DEFAULT_LIBRARY;
+  }
+  return validateLibrary(parsed) ?? DEFAULT_LIBRARY;
+}
+
+/**
+ * Makes the stored library current: an absent, unreadable or invalid stored value gives the
+ * empty library. The stored text itself is left as it is until the next commit.
+ */
+export function loadLibrary(): void {
+  current = readStoredLibrary();
+  saveError = null;
+}
+
+/**
+ * Makes `next` current, writes its compact JSON text to storage and calls every listener.
+ *
+ * A write that fails (storage full or unavailable) does not undo the change: `next` stays
+ * current so the screens show what the user did, and the backup export still carries it. The
+ * failure is kept as `librarySaveError` for the screens to show until a later commit is written;
+ * every commit writes the whole library, so that commit also saves everything the failed ones
+ * held.
+ */
+export function commitLibrary(next: LibraryState): void {
+  current = next;
+  try {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, JSON.stringify(next));
+    saveError = null;
+  } catch {
+    saveError = LIBRARY_SAVE_FAILED_MESSAGE;
+  }
+  for (const listener of listeners) listener();
+}
+
+/** The current library as JSON text indented by two spaces, as a backup file holds it. */
+export function exportLibraryText(): string {
+  return JSON.stringify(current, null, 2);
+}
+
+/** Commits the merge of the current library with `incoming`. */
+export function mergeIntoLibrary(incoming: LibraryState): void {
+  commitLibrary(mergeLibraries(current, incoming));
+}

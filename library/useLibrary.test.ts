@@ -1,0 +1,28 @@
+import { act, renderHook } from '@testing-library/react';
+import { setPreferredQuality } from './mutations.ts';
+import { LIBRARY_SAVE_FAILED_MESSAGE, loadLibrary } from './store.ts';
+import { useLibrary, useLibrarySaveError } from './useLibrary.ts';
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+it('renders the library and the save error again after a commit', () => {
+  localStorage.clear();
+  loadLibrary();
+  const { result } = renderHook(() => ({ library: useLibrary(), error: useLibrarySaveError() }));
+  expect(result.current).toMatchObject({ library: { preferredQuality: null }, error: null });
+
+  vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+    throw new DOMException('full', 'QuotaExceededError');
+  });
+  act(() => setPreferredQuality(360));
+  expect(result.current).toMatchObject({
+    library: { preferredQuality: 360 },
+    error: LIBRARY_SAVE_FAILED_MESSAGE,
+  });
+
+  vi.restoreAllMocks();
+  act(() => setPreferredQuality(720));
+  expect(result.current).toMatchObject({ library: { preferredQuality: 720 }, error: null });
+});
