@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/identity.hpp"
+#include "commands/data_dir.hpp"
 
 namespace sorvani::app {
 
@@ -11,6 +12,9 @@ AppConfig build_config() {
   config.product_name = kProductName;
   config.version = kVersion;
   config.identifier = kIdentifier;
+  commands::DataDirectory data = commands::data_directory();
+  if (!data.path) throw std::runtime_error("no per-user data directory: " + data.error);
+  config.data_directory = data.path->string();
   config.windows.push_back(shell::WindowSettings{
       .label = kMainWindow,
       .title = kProductName,

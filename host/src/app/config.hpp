@@ -13,6 +13,7 @@ struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
+  std::string data_directory;
   std::vector<shell::WindowSettings> windows;
   const assets::PackedFiles* interface_files = nullptr;
   const assets::PackedFiles* icon_files = nullptr;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "app/identity.hpp"
+#include "commands/save_watchlist.hpp"
 
 namespace sorvani::app {
 
 void register_own_commands(ServiceContext& context) {
+  commands::register_save_watchlist(context.dispatcher);
   shell::Shell& shell = context.shell;
   context.dispatcher.add_own(
       "show_notification",

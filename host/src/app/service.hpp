@@ -1,16 +1,20 @@
 #pragma once
 
 #include "bridge/dispatcher.hpp"
+#include "permissions/permissions.hpp"
+#include "services/files/file_grants.hpp"
 #include "services/resources/resource_table.hpp"
 #include "shell/shell.hpp"
 
 namespace sorvani::app {
 
-// What a host service may use when it starts: the shell, the command table and the page's
-// handles.
+// What a host service may use when it starts: the shell, the command table, the permission
+// table's scopes, the files picked this run and the page's handles.
 struct ServiceContext {
   shell::Shell& shell;
   bridge::Dispatcher& dispatcher;
+  const permissions::Permissions& permissions;
+  services::FileGrants& grants;
   services::ResourceTable& resources;
 };
 

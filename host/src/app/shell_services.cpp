@@ -7,6 +7,7 @@
 
 #include "app/identity.hpp"
 #include "app/page_scripts.hpp"
+#include "services/files/text_files.hpp"
 
 namespace sorvani::app {
 
@@ -41,7 +42,21 @@ class NotificationService final : public Service {
 class OpenerService final : public Service {
  public:
   const char* name() const override { return "opener"; }
-  void init(ServiceContext& context) override { context.shell.add_page_script(kLinkClickScript); }
+  void init(ServiceContext& context) override {
+    context.shell.add_page_script(kLinkClickScript);
+    shell::Shell& shell = context.shell;
+    context.dispatcher.add("opener.openUrl", [&shell, scope = context.permissions.opener_scope()](
+                                                 const bridge::Args& args, const bridge::Caller&,
+                                                 bridge::Responder respond) {
+      std::string url = args.string("url");
+      if (auto refusal = permissions::url_refusal(scope, url)) {
+        respond(bridge::Reply::failure(*refusal));
+        return;
+      }
+      auto error = shell.open_with_default_handler(url);
+      respond(error ? bridge::Reply::failure(*error) : bridge::Reply::null());
+    });
+  }
 };
 
 class HttpService final : public Service {
@@ -50,18 +65,71 @@ class HttpService final : public Service {
   void init(ServiceContext&) override {}
 };
 
+std::vector<shell::FileFilter> read_filters(const bridge::Args& args) {
+  std::vector<shell::FileFilter> filters;
+  const nlohmann::json list = args.value("filters");
+  if (list.is_null()) return filters;
+  if (!list.is_array()) throw bridge::ArgumentError("invalid args `filters`: expected an array");
+  for (const nlohmann::json& filter : list) {
+    if (!filter.is_object() || !filter.value("name", nlohmann::json()).is_string() ||
+        !filter.value("extensions", nlohmann::json()).is_array()) {
+      throw bridge::ArgumentError("invalid args `filters`: expected {name, extensions}");
+    }
+    shell::FileFilter parsed{filter["name"].get<std::string>(), {}};
+    for (const nlohmann::json& extension : filter["extensions"]) {
+      if (!extension.is_string()) {
+        throw bridge::ArgumentError("invalid args `filters`: extensions must be strings");
+      }
+      parsed.extensions.push_back(extension.get<std::string>());
+    }
+    filters.push_back(std::move(parsed));
+  }
+  return filters;
+}
+
+// Answers the picked path and adds it to the files the page may read and write this run.
+shell::PathCallback grant_and_answer(services::FileGrants& grants, bridge::Responder respond) {
+  return [&grants, respond](std::optional<std::string> path) {
+    if (!path) {
+      respond(bridge::Reply::null());
+      return;
+    }
+    grants.grant(*path);
+    respond(bridge::Reply::json(*path));
+  };
+}
+
 class DialogService final : public Service {
  public:
   const char* name() const override { return "dialogs"; }
   void init(ServiceContext& context) override {
     context.shell.add_page_script(kMessageDialogScript);
+    shell::Shell& shell = context.shell;
+    services::FileGrants& grants = context.grants;
+    context.dispatcher.add(
+        "dialog.open", [&shell, &grants](const bridge::Args& args, const bridge::Caller&,
+                                         bridge::Responder respond) {
+          if (args.value("multiple") == true || args.value("directory") == true) {
+            respond(bridge::Reply::failure("dialog.open offers single files only"));
+            return;
+          }
+          shell.choose_file_to_open(read_filters(args), grant_and_answer(grants, respond));
+        });
+    context.dispatcher.add(
+        "dialog.save", [&shell, &grants](const bridge::Args& args, const bridge::Caller&,
+                                         bridge::Responder respond) {
+          shell.choose_file_to_save(args.optional_string("defaultPath"), read_filters(args),
+                                    grant_and_answer(grants, respond));
+        });
   }
 };
 
 class FileService final : public Service {
  public:
   const char* name() const override { return "files"; }
-  void init(ServiceContext&) override {}
+  void init(ServiceContext& context) override {
+    services::register_text_files(context.dispatcher, context.grants);
+  }
 };
 
 class RestartService final : public Service {

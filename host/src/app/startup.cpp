@@ -38,6 +38,7 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
   shell::ShellSettings settings;
   settings.product_name = config.product_name;
   settings.identifier = config.identifier;
+  settings.data_directory = config.data_directory;
   settings.asset_scheme = kAssetScheme;
   settings.command_scheme = kCommandScheme;
   settings.assets = [files = config.interface_files](std::string_view path) {
@@ -62,6 +63,9 @@ int run_application(char** argv) {
 
   // 3. The command handler with the host's own commands.
   bridge::Dispatcher dispatcher(kEmbeddedOrigin);
+  permissions::Permissions permissions(kEmbeddedOrigin);
+  dispatcher.set_authoriser(permissions.authoriser());
+  services::FileGrants grants;
   services::ResourceTable resources;
   std::vector<std::vector<unsigned char>> icons;
   for (const auto& [key, file] : *config.icon_files) icons.push_back(assets::unpack(file));
@@ -76,7 +80,7 @@ int run_application(char** argv) {
                  error.what());
     return 1;
   }
-  ServiceContext context{*shell, dispatcher, resources};
+  ServiceContext context{*shell, dispatcher, permissions, grants, resources};
   register_own_commands(context);
   register_event_commands(context);
   RestartRequest restart;

@@ -42,7 +42,9 @@ struct AssetAnswer {
 
 struct ShellSettings {
   std::string product_name;
-  std::string identifier;  // names the data and cache folders
+  std::string identifier;  // names the cache folder
+  // The application's per-user data folder; the web view keeps its data in "webview" inside.
+  std::string data_directory;
   std::string asset_scheme;
   std::string command_scheme;
   // Answers every request under the asset scheme; the path is still percent-encoded.

@@ -184,7 +184,7 @@ class GtkWebWindow final : public Window {
 GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
   automation_ = std::getenv(kAutomationSignal) != nullptr;
 
-  const fs::path data = fs::path(g_get_user_data_dir()) / settings_.identifier / "webview";
+  const fs::path data = fs::path(settings_.data_directory) / "webview";
   const fs::path cache = fs::path(g_get_user_cache_dir()) / settings_.identifier;
   data_manager_ = WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),

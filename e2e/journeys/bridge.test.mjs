@@ -1,0 +1,70 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchApp } from '../support/app.mjs';
+
+const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
+
+// Runs save_watchlist from a frame of the given kind and reports what the frame saw.
+const FRAME_CALL = `
+  const [kind, done] = [arguments[0], arguments[arguments.length - 1]];
+  const script = "<script>fetch('sorvani-ipc://localhost/save_watchlist', {method: 'POST', " +
+    "body: JSON.stringify({json: 'from-frame'})}).then(r => r.text().then(t => " +
+    "parent.postMessage('status ' + r.status + ' ' + t, '*')), e => parent.postMessage('failed " +
+    "' + e, '*'))<" + "/script>";
+  const frame = document.createElement('iframe');
+  if (kind === 'sandboxed') {
+    frame.setAttribute('sandbox', 'allow-scripts');
+    frame.srcdoc = script;
+  } else {
+    frame.src = 'data:text/html,' + encodeURIComponent(script);
+  }
+  window.addEventListener('message', (event) => done(String(event.data)), { once: true });
+  document.body.append(frame);
+`;
+
+test('only the embedded top document reaches the host', async (t) => {
+  const app = await launchApp();
+  try {
+    const { driver, folders } = app;
+    for (const kind of ['sandboxed', 'data']) {
+      await t.test(`a ${kind} frame is refused and nothing runs`, async () => {
+        const seen = await driver.executeAsyncScript(FRAME_CALL, kind);
+        assert.doesNotMatch(seen, /status 200/);
+        assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
+      });
+    }
+
+    await t.test('a call without an Origin header is refused', async () => {
+      const seen = await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        fetch('sorvani-ipc://localhost/save_watchlist', {method: 'POST', mode: 'no-cors',
+          body: JSON.stringify({json: 'no-origin'})}).then(r => done('type ' + r.type), e => done('failed ' + e));
+      `);
+      assert.ok(seen.length > 0);
+      assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
+    });
+
+    await t.test('the top document itself is answered', async () => {
+      const seen = await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        fetch('sorvani-ipc://localhost/save_watchlist', {method: 'POST',
+          body: JSON.stringify({json: '{"a":1}'})}).then(r => r.text().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
+      `);
+      assert.equal(seen, '200 null');
+      assert.equal(readFileSync(WATCHLIST(folders.dataHome), 'utf8'), '{"a":1}');
+    });
+
+    await t.test('an unknown command fails with a text', async () => {
+      const seen = await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        fetch('sorvani-ipc://localhost/no.such', {method: 'POST', body: '{}'})
+          .then(r => r.json().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
+      `);
+      assert.equal(seen, '400 command no.such not found');
+    });
+  } finally {
+    await app.quit();
+  }
+});
