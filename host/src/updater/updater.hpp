@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "bridge/dispatcher.hpp"
+#include "services/resources/resource_table.hpp"
+#include "updater/config.hpp"
+#include "updater/handover.hpp"
+#include "updater/minisign.hpp"
+#include "updater/version.hpp"
+
+namespace sorvani::updater {
+
+struct UpdaterDeps {
+  OpenWithDefaultHandler open_with_default_handler;
+  // Asks the application to end with this exit code once its loop gets to it.
+  std::function<void(int code)> exit_application;
+  Config config = compiled_config();
+};
+
+// The updater's work: check the feed, download and verify a release's package, hand it to the
+// installer. Every operation runs on the updater's own worker thread, one after another, and
+// answers through its responder. A successful installation asks the application to exit and
+// leaves its call unanswered: the process is ending.
+class Updater {
+ public:
+  // `resources` must outlive the updater. Throws UpdateError when the public key is malformed.
+  Updater(services::ResourceTable& resources, UpdaterDeps deps);
+  // Cancels running transfers and waits for the worker.
+  ~Updater();
+
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
+
+  // Answers the update handle {rid, version, currentVersion, date, body, rawJson}, or null.
+  void check(bridge::Responder respond);
+  // Downloads and verifies the package of update `rid`, keeping it in the handle; answers null.
+  void download(std::int64_t rid, bridge::Responder respond);
+  // Hands the downloaded package of update `rid` to the installer.
+  void install(std::int64_t rid, bridge::Responder respond);
+  void download_and_install(std::int64_t rid, bridge::Responder respond);
+
+ private:
+  class Handle;
+
+  void post(std::function<void()> task);
+  void run();
+  bridge::Json find_release();
+  std::shared_ptr<Handle> handle(std::int64_t rid) const;
+  void fetch_package(Handle& handle);
+  void install_package(Handle& handle, const bridge::Responder& respond);
+
+  services::ResourceTable& resources_;
+  UpdaterDeps deps_;
+  PublicKey public_key_;
+  std::optional<Version> current_version_;
+  std::string user_agent_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<bridge::Responder> unanswered_;
+  std::atomic<bool> stopping_ = false;
+  std::thread worker_;
+};
+
+// Registers updater.check, updater.download, updater.install and updater.downloadAndInstall.
+// The commands keep the updater alive; `resources` must outlive `dispatcher`.
+void register_updater(bridge::Dispatcher& dispatcher, services::ResourceTable& resources,
+                      UpdaterDeps deps);
+
+}  // namespace sorvani::updater

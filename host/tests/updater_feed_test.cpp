@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/dispatcher.hpp"
+#include "services/resources/resource_table.hpp"
+#include "support/temp_dir.hpp"
+#include "updater/updater.hpp"
+#include "updater_test_support.hpp"
+
+namespace sorvani::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using sorvani::testing::read_file;
+using sorvani::testing::run_command;
+using sorvani::testing::ScopedEnv;
+using sorvani::testing::SigningKey;
+using sorvani::testing::TempDir;
+
+constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kNoRelease = "Could not fetch a valid release JSON from the remote";
+// Only guards against a hang; the calls answer in milliseconds.
+constexpr auto kPatience = 60s;
+
+// An HTTPS server on a loopback port with a certificate made for this run, trusted through
+// SSL_CERT_FILE while the server lives.
+class FeedServer {
+ public:
+  FeedServer() {
+    run_command(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+        "-days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        (dir_.path() / "key.pem").string() + " -out " + cert_file());
+    trust_ = std::make_unique<ScopedEnv>("SSL_CERT_FILE", cert_file());
+    server_ = std::make_unique<httplib::SSLServer>(cert_file().c_str(),
+                                                   (dir_.path() / "key.pem").c_str());
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex_);
+      ++hits_[request.path];
+      accept_[request.path] = request.get_header_value("Accept");
+      auto route = routes_.find(request.path);
+      if (route == routes_.end()) {
+        response.status = 404;
+        return;
+      }
+      response.status = route->second.first;
+      if (!route->second.second.empty()) {
+        response.set_content(route->second.second, "application/octet-stream");
+      }
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the test server could not bind");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+  }
+
+  ~FeedServer() {
+    server_->stop();
+    thread_.join();
+  }
+
+  void serve(const std::string& path, int status, const std::string& body = "") {
+    std::lock_guard lock(mutex_);
+    routes_[path] = {status, body};
+  }
+
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  int hits(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return hits_[path];
+  }
+
+  std::string accept(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return accept_[path];
+  }
+
+ private:
+  std::string cert_file() const { return (dir_.path() / "cert.pem").string(); }
+
+  TempDir dir_;
+  std::unique_ptr<ScopedEnv> trust_;
+  std::unique_ptr<httplib::SSLServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::map<std::string, std::pair<int, std::string>> routes_;
+  std::map<std::string, int> hits_;
+  std::map<std::string, std::string> accept_;
+};
+
+nlohmann::json release(const std::string& version, const nlohmann::json& entry) {
+  return {{"version", version},
+          {"notes", "Perbaikan kecil"},
+          {"pub_date", "2025-06-01T08:00:00Z"},
+          {"platforms", {{"linux-x86_64-deb", entry}}}};
+}
+
+class UpdaterService : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> endpoints) {
+    dispatcher_.set_authoriser(
+        [](const bridge::Caller&, std::string_view) { return std::nullopt; });
+    UpdaterDeps deps{
+        .open_with_default_handler = [this](const std::string& path) { return open(path); },
+        .exit_application = [this](int code) { exit_code_.set_value(code); },
+        .config = compiled_config(),
+    };
+    deps.config.endpoints = std::move(endpoints);
+    deps.config.public_key = signer_.public_key();
+    register_updater(dispatcher_, resources_, std::move(deps));
+  }
+
+  void start() { start({server_.url("/latest.json")}); }
+
+  std::future<bridge::Reply> send(const std::string& command, const nlohmann::json& args = {}) {
+    auto answer = std::make_shared<std::promise<bridge::Reply>>();
+    std::future<bridge::Reply> future = answer->get_future();
+    dispatcher_.dispatch(command, args.is_null() ? nlohmann::json::object() : args,
+                         bridge::Caller{"main", kOrigin},
+                         [answer](bridge::Reply reply) { answer->set_value(std::move(reply)); });
+    return future;
+  }
+
+  bridge::Reply call(const std::string& command, const nlohmann::json& args = {}) {
+    std::future<bridge::Reply> future = send(command, args);
+    if (future.wait_for(kPatience) != std::future_status::ready) {
+      ADD_FAILURE() << command << " did not answer";
+      return bridge::Reply::failure("no answer");
+    }
+    return future.get();
+  }
+
+  // Publishes a release whose package is `package`, signed (or not) as given.
+  void publish(const std::string& version, const std::string& package,
+               const std::string& signature) {
+    server_.serve("/pkg/sorvani_0.5.0_amd64.deb", 200, package);
+    server_.serve("/latest.json", 200,
+                  release(version, {{"url", server_.url("/pkg/sorvani_0.5.0_amd64.deb")},
+                                    {"signature", signature}})
+                      .dump());
+  }
+
+  std::uint32_t check_rid() {
+    bridge::Reply reply = call("updater.check");
+    EXPECT_TRUE(reply.ok()) << reply.error;
+    EXPECT_TRUE(reply.value.is_object()) << reply.value;
+    return reply.value.value("rid", 0u);
+  }
+
+  // Waits until the application was asked to exit; an answer first means the install failed.
+  bool exits(std::future<bridge::Reply>& reply) {
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+         std::chrono::steady_clock::now() < deadline;) {
+      if (exited_.wait_for(10ms) == std::future_status::ready) return true;
+      if (reply.wait_for(0s) == std::future_status::ready) {
+        ADD_FAILURE() << "answered instead of exiting: " << reply.get().error;
+        return false;
+      }
+    }
+    ADD_FAILURE() << "neither answered nor exited";
+    return false;
+  }
+
+  std::optional<std::string> open(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(path);
+    opened_content_ = read_file(path);
+    struct stat info {};
+    stat(fs::path(path).parent_path().c_str(), &info);
+    opened_folder_mode_ = info.st_mode & 0777;
+    return opener_failure_;
+  }
+
+  std::size_t opened_count() {
+    std::lock_guard lock(mutex_);
+    return opened_.size();
+  }
+
+  FeedServer server_;
+  SigningKey signer_;
+  std::string package_ = "!<arch>\ndebian-binary   " + std::string(20000, '\x5a');
+
+  std::mutex mutex_;
+  std::vector<std::string> opened_;
+  std::string opened_content_;
+  unsigned opened_folder_mode_ = 0;
+  std::optional<std::string> opener_failure_;
+  std::promise<int> exit_code_;
+  std::future<int> exited_ = exit_code_.get_future();
+
+  services::ResourceTable resources_;
+  bridge::Dispatcher dispatcher_{kOrigin};
+};
+
+TEST_F(UpdaterService, NoContentIsNoUpdate) {
+  server_.serve("/latest.json", 204);
+  start();
+  bridge::Reply reply = call("updater.check");
+  ASSERT_TRUE(reply.ok()) << reply.error;
+  EXPECT_TRUE(reply.value.is_null());
+  EXPECT_EQ(server_.accept("/latest.json"), "application/json");
+}
+
+TEST_F(UpdaterService, NothingPublishedFailsWithTheNoReleaseText) {
+  start();
+  bridge::Reply reply = call("updater.check");
+  EXPECT_EQ(reply.error, kNoRelease);
+  EXPECT_EQ(server_.hits("/latest.json"), 1);
+}
+
+TEST_F(UpdaterService, SameOrOlderVersionIsNoUpdate) {
+  start();
+  for (const char* version : {"0.4.0", "v0.4.0", "0.4.0+build.9", "0.3.12", "0.4.0-rc.1"}) {
+    // No package entry at all: an old release is never looked at further.
+    server_.serve("/latest.json", 200, nlohmann::json{{"version", version}}.dump());
+    bridge::Reply reply = call("updater.check");
+    ASSERT_TRUE(reply.ok()) << version << ": " << reply.error;
+    EXPECT_TRUE(reply.value.is_null()) << version;
+  }
+}
+
+TEST_F(UpdaterService, NewerVersionAnswersAHandleThatTheResourceTableCloses) {
+  publish("v0.5.0", package_, signer_.sign(package_));
+  start();
+  bridge::Reply reply = call("updater.check");
+  ASSERT_TRUE(reply.ok()) << reply.error;
+  const nlohmann::json& handle = reply.value;
+  EXPECT_EQ(handle["version"], "0.5.0");
+  EXPECT_EQ(handle["currentVersion"], "0.4.0");
+  EXPECT_EQ(handle["date"], "2025-06-01T08:00:00Z");
+  EXPECT_EQ(handle["body"], "Perbaikan kecil");
+  EXPECT_EQ(handle["rawJson"]["version"], "v0.5.0");
+  EXPECT_TRUE(handle["rawJson"]["platforms"].contains("linux-x86_64-deb"));
+
+  std::uint32_t rid = handle["rid"];
+  EXPECT_TRUE(resources_.close(rid));
+  bridge::Reply after = call("updater.download", {{"rid", rid}});
+  EXPECT_EQ(after.error, "no update is open under resource id " + std::to_string(rid));
+}
+
+TEST_F(UpdaterService, FeedAnswersThatAreNoReleaseFailTheCheck) {
+  struct Case {
+    std::string body;
+    std::string failure;
+  };
+  const std::vector<Case> cases{
+      {"<html>rate limited</html>", "the updater response is not JSON"},
+      {R"({"version": "0.5.0", "platforms": {"windows-x86_64": {}}})",
+       "the updater response has no entry for the platforms `linux-x86_64-deb` or "
+       "`linux-x86_64`"},
+      {release("0.5.0", {{"signature", "x"}}).dump(),
+       "the `url` field was not set on the updater response"},
+  };
+  start();
+  for (const Case& c : cases) {
+    server_.serve("/latest.json", 200, c.body);
+    EXPECT_EQ(call("updater.check").error, c.failure) << c.body;
+  }
+}
+
+TEST_F(UpdaterService, EndpointsAreTriedInOrderAndTheLastFailureIsKept) {
+  server_.serve("/broken.json", 500, "{}");
+  server_.serve("/garbage.json", 200, "not json");
+  publish("0.5.0", package_, signer_.sign(package_));
+  struct Case {
+    std::vector<std::string> endpoints;
+    std::string outcome;  // the version found, or the failure
+  };
+  const std::vector<Case> cases{
+      {{server_.url("/broken.json"), server_.url("/missing.json"), server_.url("/latest.json")},
+       "0.5.0"},
+      {{server_.url("/garbage.json"), server_.url("/missing.json")},
+       "the updater response is not JSON"},
+      {{server_.url("/missing.json"), server_.url("/broken.json")}, kNoRelease},
+      // A feed that cannot be reached is a network failure, not "nothing published".
+      {{"https://127.0.0.1:1/latest.json", server_.url("/missing.json")},
+       "Failed to connect to 127.0.0.1 port 1"},
+  };
+  for (const Case& c : cases) {
+    start(c.endpoints);
+    bridge::Reply reply = call("updater.check");
+    std::string outcome = reply.ok() ? reply.value.value("version", "") : reply.error;
+    EXPECT_TRUE(outcome.starts_with(c.outcome)) << c.endpoints.front() << ": " << outcome;
+  }
+}
+
+TEST_F(UpdaterService, PlainHttpFeedIsRefused) {
+  start({"http://127.0.0.1:1/latest.json"});
+  EXPECT_EQ(call("updater.check").error,
+            "the updater only fetches https addresses: http://127.0.0.1:1/latest.json");
+}
+
+TEST_F(UpdaterService, DownloadAndInstallOpensTheVerifiedPackageAndExits) {
+  publish("0.5.0", package_, signer_.sign(package_));
+  start();
+  std::uint32_t rid = check_rid();
+  std::future<bridge::Reply> reply = send("updater.downloadAndInstall", {{"rid", rid}});
+
+  ASSERT_TRUE(exits(reply));
+  EXPECT_EQ(exited_.get(), 0);
+  ASSERT_EQ(opened_count(), 1u);
+  EXPECT_EQ(fs::path(opened_[0]).filename(), "sorvani_0.5.0_amd64.deb");
+  EXPECT_EQ(opened_content_, package_);
+  EXPECT_EQ(opened_folder_mode_, 0700u);
+  // The application is ending: the call stays open, so the page never asks for a restart.
+  EXPECT_EQ(reply.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(server_.accept("/pkg/sorvani_0.5.0_amd64.deb"), "application/octet-stream");
+  fs::remove_all(fs::path(opened_[0]).parent_path());
+}
+
+TEST_F(UpdaterService, DownloadThenInstallInTwoSteps) {
+  publish("0.5.0", package_, signer_.sign(package_, true));
+  start();
+  std::uint32_t rid = check_rid();
+  EXPECT_EQ(call("updater.install", {{"rid", rid}}).error, "the update has not been downloaded");
+  EXPECT_EQ(opened_count(), 0u);
+
+  bridge::Reply downloaded = call("updater.download", {{"rid", rid}});
+  ASSERT_TRUE(downloaded.ok()) << downloaded.error;
+  EXPECT_TRUE(downloaded.value.is_null());
+  EXPECT_EQ(opened_count(), 0u);
+
+  std::future<bridge::Reply> installed = send("updater.install", {{"rid", rid}});
+  ASSERT_TRUE(exits(installed));
+  EXPECT_EQ(opened_content_, package_);
+  EXPECT_EQ(server_.hits("/pkg/sorvani_0.5.0_amd64.deb"), 1);
+  fs::remove_all(fs::path(opened_[0]).parent_path());
+}
+
+TEST_F(UpdaterService, RefusedPackagesInstallNothing) {
+  std::string tampered = package_;
+  tampered[500] ^= 0x20;
+  SigningKey stranger;
+  struct Case {
+    std::string name;
+    std::string served;
+    std::string signature;
+    std::string failure;
+  };
+  start();
+  const std::vector<Case> cases{
+      {"tampered", tampered, signer_.sign(package_),
+       "the signature does not match the downloaded package"},
+      {"another key", package_, stranger.sign(package_), "the package was signed with another key"},
+      {"malformed", package_, "bm90IGEgc2lnbmF0dXJl", "the signature file is malformed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("0.5.0", c.served, c.signature);
+    std::uint32_t rid = check_rid();
+    for (const char* command : {"updater.downloadAndInstall", "updater.download"}) {
+      bridge::Reply reply = call(command, {{"rid", rid}});
+      EXPECT_TRUE(reply.error.starts_with(c.failure)) << command << ": " << reply.error;
+    }
+    EXPECT_EQ(call("updater.install", {{"rid", rid}}).error, "the update has not been downloaded");
+  }
+  EXPECT_EQ(opened_count(), 0u);
+  EXPECT_EQ(exited_.wait_for(0s), std::future_status::timeout);
+}
+
+TEST_F(UpdaterService, OpenerFailureIsTheFailureAndTheApplicationKeepsRunning) {
+  publish("0.5.0", package_, signer_.sign(package_));
+  opener_failure_ = "No application is registered as handling this file";
+  start();
+  std::uint32_t rid = check_rid();
+  EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error, *opener_failure_);
+  ASSERT_EQ(opened_count(), 1u);
+  EXPECT_FALSE(fs::exists(fs::path(opened_[0]).parent_path()));
+  EXPECT_EQ(exited_.wait_for(0s), std::future_status::timeout);
+}
+
+TEST_F(UpdaterService, PackageDownloadFailuresAreReported) {
+  start();
+  struct Case {
+    std::string url;
+    std::string failure;
+  };
+  const std::vector<Case> cases{
+      {server_.url("/gone.deb"), "the update package download answered with status 404"},
+      {"http://127.0.0.1/p.deb",
+       "the updater only fetches https addresses: http://127.0.0.1/p.deb"},
+  };
+  for (const Case& c : cases) {
+    server_.serve("/latest.json", 200,
+                  release("0.5.0", {{"url", c.url}, {"signature", signer_.sign(package_)}}).dump());
+    std::uint32_t rid = check_rid();
+    EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error, c.failure);
+  }
+  EXPECT_EQ(opened_count(), 0u);
+}
+
+TEST_F(UpdaterService, HandleArgumentsAreChecked) {
+  start();
+  EXPECT_FALSE(call("updater.download").ok());
+  EXPECT_FALSE(call("updater.install", {{"rid", "1"}}).ok());
+  for (std::int64_t rid : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
+    EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error,
+              "no update is open under resource id " + std::to_string(rid));
+  }
+}
+
+}  // namespace
+}  // namespace sorvani::updater
