@@ -1,0 +1,187 @@
+import { hostFetch } from '../bridge/http.ts';
+import { ApiError } from './apiError.ts';
+import { parseUrl } from './url.ts';
+
+/** The user agent every source request carries unless the caller names its own. */
+export const SOURCE_USER_AGENT =
+  'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/136.0.0.0 Safari/537.36';
+
+/** Bound on one whole exchange, from sending the request to the end of its body. */
+export const REQUEST_TIMEOUT_MS = 20_000;
+
+const NO_ANSWER = 'Sumber anime tidak merespons. Coba lagi nanti.';
+const NO_CONNECTION = 'Tidak dapat terhubung ke sumber anime. Periksa koneksi internet.';
+const EMPTY_PAGE = 'Sumber anime mengembalikan halaman kosong.';
+const JSON_INVALID = 'Respons bukan JSON yang valid.';
+const FORM_JSON_INVALID = 'Respons sumber anime bukan JSON yang valid.';
+
+export interface SourceRequestInit {
+  /** GET when absent. */
+  method?: string;
+  /** Sent after the engine's own `User-Agent`; a header of the same name replaces it. */
+  headers?: Record<string, string>;
+  body?: string;
+  signal?: AbortSignal;
+}
+
+export type FormFields = Record<string, string> | [string, string][];
+
+/** The time budget of one exchange, joined with the caller's cancellation. */
+interface Budget {
+  readonly signal: AbortSignal;
+  readonly timedOut: () => boolean;
+  readonly end: () => void;
+}
+
+function startBudget(caller: AbortSignal | undefined): Budget {
+  const controller = new AbortController();
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    controller.abort(new DOMException('Source request timed out.', 'TimeoutError'));
+  }, REQUEST_TIMEOUT_MS);
+  const onCallerAbort = () => controller.abort(caller?.reason);
+  caller?.addEventListener('abort', onCallerAbort, { once: true });
+  return {
+    signal: controller.signal,
+    timedOut: () => timedOut,
+    end: () => {
+      clearTimeout(timer);
+      caller?.removeEventListener('abort', onCallerAbort);
+    },
+  };
+}
+
+/** A cancelled caller gets its own failure back; everyone else gets `otherwise`. */
+function unlessCancelled(
+  error: unknown,
+  caller: AbortSignal | undefined,
+  otherwise: () => ApiError,
+): unknown {
+  return caller?.aborted ? error : otherwise();
+}
+
+function requestHeaders(extra: Record<string, string> = {}): [string, string][] {
+  const byName = new Map<string, [string, string]>([
+    ['user-agent', ['User-Agent', SOURCE_USER_AGENT]],
+  ]);
+  for (const [name, value] of Object.entries(extra)) byName.set(name.toLowerCase(), [name, value]);
+  return [...byName.values()];
+}
+
+async function send(url: string, init: SourceRequestInit): Promise<[Response, Budget]> {
+  const { signal } = init;
+  signal?.throwIfAborted();
+  const budget = startBudget(signal);
+  let response: Response;
+  try {
+    response = await hostFetch(url, {
+      method: init.method ?? 'GET',
+      headers: requestHeaders(init.headers),
+      body: init.body ?? null,
+      signal: budget.signal,
+    });
+  } catch (error) {
+    budget.end();
+    throw unlessCancelled(
+      error,
+      signal,
+      () => new ApiError(budget.timedOut() ? NO_ANSWER : NO_CONNECTION),
+    );
+  }
+  if (!response.ok) {
+    budget.end();
+    void response.body?.cancel().catch(() => undefined);
+    throw new ApiError(`Sumber anime mengembalikan error (${response.status}).`, response.status);
+  }
+  return [response, budget];
+}
+
+/** Reads the whole body as UTF-8; a fired budget stops the read with the budget's reason. */
+async function readText(response: Response, budget: Budget): Promise<string> {
+  const { signal } = budget;
+  try {
+    signal.throwIfAborted();
+    const reader = response.body?.getReader();
+    if (!reader) return '';
+    const stop = () => void reader.cancel(signal.reason).catch(() => undefined);
+    signal.addEventListener('abort', stop, { once: true });
+    const decoder = new TextDecoder();
+    let text = '';
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        signal.throwIfAborted();
+        if (done) return text + decoder.decode();
+        text += decoder.decode(value, { stream: true });
+      }
+    } finally {
+      signal.removeEventListener('abort', stop);
+    }
+  } finally {
+    budget.end();
+  }
+}
+
+/**
+ * Sends one request to a source and answers its response once the status is known to be 2xx.
+ * The body is left unread; the same 20-second budget keeps running while it is read.
+ */
+export async function fetchSource(url: string, init: SourceRequestInit = {}): Promise<Response> {
+  const [response] = await send(url, init);
+  return response;
+}
+
+/** Fetches a page and parses it the way the web view parses HTML. */
+export async function fetchDocument(url: string, signal?: AbortSignal): Promise<Document> {
+  const [response, budget] = await send(url, { signal });
+  let text: string;
+  try {
+    text = await readText(response, budget);
+  } catch (error) {
+    throw unlessCancelled(error, signal, () => new ApiError(NO_ANSWER));
+  }
+  if (text.trim() === '') throw new ApiError(EMPTY_PAGE);
+  return new DOMParser().parseFromString(text, 'text/html');
+}
+
+async function readJson(
+  response: Response,
+  budget: Budget,
+  signal: AbortSignal | undefined,
+  message: string,
+): Promise<unknown> {
+  try {
+    return JSON.parse(await readText(response, budget)) as unknown;
+  } catch (error) {
+    throw unlessCancelled(error, signal, () => new ApiError(message));
+  }
+}
+
+/** Fetches a JSON document with extra request headers. */
+export async function fetchJson(
+  url: string,
+  headers: Record<string, string> = {},
+  signal?: AbortSignal,
+): Promise<unknown> {
+  const [response, budget] = await send(url, { headers, signal });
+  return readJson(response, budget, signal, JSON_INVALID);
+}
+
+/** Posts form fields, in their order, the way the site's own pages do, and reads a JSON answer. */
+export async function postForm(
+  endpoint: string,
+  fields: FormFields,
+  referer: string,
+  signal?: AbortSignal,
+): Promise<unknown> {
+  const headers: Record<string, string> = {
+    'Content-Type': 'application/x-www-form-urlencoded; charset=UTF-8',
+  };
+  const origin = parseUrl(endpoint)?.origin;
+  if (origin) headers.Origin = origin;
+  headers.Referer = referer;
+  const body = new URLSearchParams(fields).toString();
+  const [response, budget] = await send(endpoint, { method: 'POST', headers, body, signal });
+  return readJson(response, budget, signal, FORM_JSON_INVALID);
+}
