@@ -3,7 +3,7 @@ BUILD_DIR ?= build/host
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui build -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host run test test-host test-ui test-e2e bench demo format clean
+.PHONY: all deps ui host run check-display test test-host test-ui test-e2e bench demo format clean
 
 all: host
 
@@ -21,15 +21,20 @@ $(BUILD_DIR)/build.ninja:
 host: ui $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
 
-run: deps host
+# The display is checked first, so a headless machine stops at once instead of after a build.
+run: check-display deps
+	$(MAKE) host
+	$(HOST_BIN)
+
+check-display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "Sorvani membutuhkan layar grafis, tetapi DISPLAY dan WAYLAND_DISPLAY kosong."; \
 	  echo "Tanpa layar, jalankan: xvfb-run -a make run"; \
 	  exit 1; \
 	fi
-	$(HOST_BIN)
 
-test: deps host
+test: deps
+	$(MAKE) host
 	scripts/test-all.sh
 
 test-host: host
