@@ -9,11 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
+#include "services/resources/resource_commands.hpp"
 #include "services/resources/resource_table.hpp"
+#include "support/https_server.hpp"
 #include "support/temp_dir.hpp"
 #include "updater/updater.hpp"
 #include "updater_test_support.hpp"
@@ -23,30 +24,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using sorvani::testing::HttpsServer;
 using sorvani::testing::read_file;
-using sorvani::testing::run_command;
 using sorvani::testing::ScopedEnv;
 using sorvani::testing::SigningKey;
-using sorvani::testing::TempDir;
 
 constexpr const char* kOrigin = "sorvani://localhost";
 constexpr const char* kNoRelease = "Could not fetch a valid release JSON from the remote";
 // Only guards against a hang; the calls answer in milliseconds.
 constexpr auto kPatience = 60s;
 
-// An HTTPS server on a loopback port with a certificate made for this run, trusted through
-// SSL_CERT_FILE while the server lives.
+// The release feed and its packages on a loopback HTTPS server, trusted through SSL_CERT_FILE
+// while it lives. Unknown paths answer 404.
 class FeedServer {
  public:
   FeedServer() {
-    run_command(
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-        "-days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-        (dir_.path() / "key.pem").string() + " -out " + cert_file());
-    trust_ = std::make_unique<ScopedEnv>("SSL_CERT_FILE", cert_file());
-    server_ = std::make_unique<httplib::SSLServer>(cert_file().c_str(),
-                                                   (dir_.path() / "key.pem").c_str());
-    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    https_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       ++hits_[request.path];
       accept_[request.path] = request.get_header_value("Accept");
@@ -60,14 +53,7 @@ class FeedServer {
         response.set_content(route->second.second, "application/octet-stream");
       }
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test server could not bind");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-  }
-
-  ~FeedServer() {
-    server_->stop();
-    thread_.join();
+    https_.start();
   }
 
   void serve(const std::string& path, int status, const std::string& body = "") {
@@ -75,9 +61,7 @@ class FeedServer {
     routes_[path] = {status, body};
   }
 
-  std::string url(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string url(const std::string& path) const { return https_.url(path); }
 
   int hits(const std::string& path) {
     std::lock_guard lock(mutex_);
@@ -90,17 +74,12 @@ class FeedServer {
   }
 
  private:
-  std::string cert_file() const { return (dir_.path() / "cert.pem").string(); }
-
-  TempDir dir_;
-  std::unique_ptr<ScopedEnv> trust_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, std::pair<int, std::string>> routes_;
   std::map<std::string, int> hits_;
   std::map<std::string, std::string> accept_;
+  HttpsServer https_;
+  ScopedEnv trust_{"SSL_CERT_FILE", https_.ca_file().string()};
 };
 
 nlohmann::json release(const std::string& version, const nlohmann::json& entry) {
@@ -122,6 +101,7 @@ class UpdaterService : public ::testing::Test {
     };
     deps.config.endpoints = std::move(endpoints);
     deps.config.public_key = signer_.public_key();
+    services::register_resource_commands(dispatcher_, resources_);
     register_updater(dispatcher_, resources_, std::move(deps));
   }
 
@@ -248,7 +228,8 @@ TEST_F(UpdaterService, NewerVersionAnswersAHandleThatTheResourceTableCloses) {
   EXPECT_TRUE(handle["rawJson"]["platforms"].contains("linux-x86_64-deb"));
 
   std::uint32_t rid = handle["rid"];
-  EXPECT_TRUE(resources_.close(rid));
+  EXPECT_TRUE(call("resources.close", {{"rid", rid}}).ok());
+  EXPECT_FALSE(resources_.close(rid));
   bridge::Reply after = call("updater.download", {{"rid", rid}});
   EXPECT_EQ(after.error, "no update is open under resource id " + std::to_string(rid));
 }
