@@ -74,7 +74,10 @@ Updater::Updater(services::ResourceTable& resources, UpdaterDeps deps)
 }
 
 Updater::~Updater() {
-  stopping_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
   wake_.notify_all();
   worker_.join();
   curl_global_cleanup();

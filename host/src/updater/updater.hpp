@@ -20,9 +20,12 @@
 
 namespace sorvani::updater {
 
+// What the updater needs from the application. Both functions are called on the updater's
+// worker thread, never on the main thread.
 struct UpdaterDeps {
+  // Opens the verified package (not used by Windows builds, which start the installer).
   OpenWithDefaultHandler open_with_default_handler;
-  // Asks the application to end with this exit code once its loop gets to it.
+  // Asks the application to end with this exit code.
   std::function<void(int code)> exit_application;
   Config config = compiled_config();
 };
