@@ -3,6 +3,7 @@ import { recordWatch, setPreferredQuality } from './mutations.ts';
 import {
   LIBRARY_SAVE_FAILED_MESSAGE,
   LIBRARY_STORAGE_KEY,
+  REJECTED_LIBRARY_STORAGE_KEY,
   commitLibrary,
   currentLibrary,
   exportLibraryText,
@@ -24,20 +25,30 @@ afterEach(() => {
 });
 
 describe('loadLibrary', () => {
+  it('gives the default library for an absent key and writes nothing', () => {
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    loadLibrary();
+    expect(currentLibrary()).toEqual(DEFAULT_LIBRARY);
+    expect(setItem).not.toHaveBeenCalled();
+  });
+
   it.each([
-    ['an absent key', null],
     ['text that is not JSON', '{"version":1,'],
     ['version 1 written as a string', '{"version":"1","preferredQuality":720}'],
     ['a later schema version', '{"version":2,"preferredQuality":720}'],
     ['a JSON list', '[{"version":1}]'],
-  ])('gives the default library for %s and leaves the stored text', (_name, text) => {
-    if (text !== null) localStorage.setItem(LIBRARY_STORAGE_KEY, text);
-    const setItem = vi.spyOn(Storage.prototype, 'setItem');
-    loadLibrary();
-    expect(currentLibrary()).toEqual(DEFAULT_LIBRARY);
-    expect(stored()).toBe(text);
-    expect(setItem).not.toHaveBeenCalled();
-  });
+  ])(
+    'gives the default library for %s and keeps the text aside from the next commit',
+    (_name, text) => {
+      localStorage.setItem(LIBRARY_STORAGE_KEY, text);
+      loadLibrary();
+      expect(currentLibrary()).toEqual(DEFAULT_LIBRARY);
+      expect(stored()).toBe(text);
+      recordWatch('a', 'A', null, 'a-1', 'Episode 1');
+      expect(stored()).not.toBe(text);
+      expect(localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY)).toBe(text);
+    },
+  );
 
   it('validates the stored value without rewriting it', () => {
     const text = JSON.stringify({

@@ -3,6 +3,8 @@ import { DEFAULT_LIBRARY, type LibraryState } from './types.ts';
 import { validateLibrary } from './validate.ts';
 
 export const LIBRARY_STORAGE_KEY = 'tayora:library';
+/** Where a stored library that could not be read is kept, so the next commit cannot erase it. */
+export const REJECTED_LIBRARY_STORAGE_KEY = 'tayora:library-rejected';
 
 export const LIBRARY_SAVE_FAILED_MESSAGE =
   'Perpustakaan tidak dapat disimpan. Ruang penyimpanan mungkin penuh.';
@@ -43,18 +45,33 @@ function readStoredLibrary(): LibraryState {
     return DEFAULT_LIBRARY;
   }
   if (text === null) return DEFAULT_LIBRARY;
-  let parsed: unknown;
+  let library: LibraryState | null = null;
   try {
-    parsed = JSON.parse(text);
+    library = validateLibrary(JSON.parse(text));
   } catch {
-    return DEFAULT_LIBRARY;
+    library = null;
   }
-  return validateLibrary(parsed) ?? DEFAULT_LIBRARY;
+  if (library) return library;
+  keepRejected(text);
+  return DEFAULT_LIBRARY;
+}
+
+/**
+ * Keeps an unreadable stored library (a newer format, a damaged write) aside before the next
+ * commit replaces it, so a user's library is never erased by merely starting the program.
+ */
+function keepRejected(text: string): void {
+  try {
+    localStorage.setItem(REJECTED_LIBRARY_STORAGE_KEY, text);
+  } catch {
+    // Storage that cannot take the copy cannot take the next commit either, so nothing is lost.
+  }
 }
 
 /**
  * Makes the stored library current: an absent, unreadable or invalid stored value gives the
- * empty library. The stored text itself is left as it is until the next commit.
+ * empty library. An unreadable stored text is first copied aside under
+ * `REJECTED_LIBRARY_STORAGE_KEY`.
  */
 export function loadLibrary(): void {
   current = readStoredLibrary();
