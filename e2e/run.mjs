@@ -1,22 +1,67 @@
-// Runs the end-to-end journeys against the real executable on a private desktop.
-import { spawnSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+// Runs the end-to-end journeys against the real executable on a private desktop, with the
+// fixture sites standing in for the network.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDesktop } from './support/desktop.mjs';
+import { COMPILED_IN_HOSTS } from './support/fixtures.mjs';
+import { startFixtureServer } from './fixtures/server.mjs';
+
+const NAMESPACE_MARK = 'SORVANI_E2E_NAMESPACE';
+
+// First pass: start again inside a private mount namespace, where /etc/hosts can be replaced
+// for this run alone.
+if (!process.env[NAMESPACE_MARK]) {
+  const again = spawnSync(
+    'unshare',
+    ['--mount', '--propagation', 'private', process.execPath, ...process.argv.slice(1)],
+    { stdio: 'inherit', env: { ...process.env, [NAMESPACE_MARK]: '1' } },
+  );
+  if (again.error) throw again.error;
+  process.exit(again.status ?? 1);
+}
+
+const scratch = mkdtempSync(join(tmpdir(), 'sorvani-e2e-run-'));
+const hosts = join(scratch, 'hosts');
+writeFileSync(
+  hosts,
+  [
+    '127.0.0.1 localhost',
+    ...Object.values(COMPILED_IN_HOSTS).map((h) => `127.0.0.1 ${h}`),
+    '',
+  ].join('\n'),
+);
+execFileSync('mount', ['--bind', hosts, '/etc/hosts']);
 
 const desktop = await startDesktop();
+const server = await startFixtureServer({
+  virtualHosts: COMPILED_IN_HOSTS,
+  idleMs: 60 * 60 * 1000,
+});
 let status = 1;
 try {
+  const only = process.argv[2];
   const journeys = readdirSync('e2e/journeys')
-    .filter((name) => name.endsWith('.test.mjs'))
+    .filter((name) => name.endsWith('.test.mjs') && (!only || name.includes(only)))
     .map((name) => join('e2e/journeys', name));
+  const { origins, caFile, controlUrl } = server;
   const run = spawnSync(
     process.execPath,
     ['--test', '--test-concurrency=1', '--test-reporter=spec', ...journeys],
-    { stdio: 'inherit', env: desktop.env },
+    {
+      stdio: 'inherit',
+      env: {
+        ...desktop.env,
+        SSL_CERT_FILE: caFile,
+        SORVANI_FIXTURES: JSON.stringify({ origins, caFile, controlUrl }),
+      },
+    },
   );
   status = run.status ?? 1;
 } finally {
+  await server.stop();
   await desktop.stop();
+  rmSync(scratch, { recursive: true, force: true });
 }
 process.exit(status);

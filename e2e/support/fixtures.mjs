@@ -1,0 +1,44 @@
+// The fixture sites as the journeys see them. Addresses compiled into the application (the
+// Kitsu API, the published source list, the release feed, the video host) are served under their
+// own names: run.mjs makes those names resolve to 127.0.0.1 inside a private mount namespace,
+// so nothing outside the test run is touched.
+export const COMPILED_IN_HOSTS = {
+  kitsu: 'kitsu.app',
+  sources: 'raw.githubusercontent.com',
+  release: 'github.com',
+  filedon: 'filedon.co',
+};
+
+/** The running fixture server's origins, CA file and control address, from run.mjs. */
+export function fixtures() {
+  const text = process.env.SORVANI_FIXTURES;
+  if (!text) throw new Error('journeys run through e2e/run.mjs, which starts the fixture sites');
+  return JSON.parse(text);
+}
+
+/** Tells the fixture server to answer `path` of `site` with `reply` until reset. */
+export async function overrideFixture(site, path, reply) {
+  const answer = await fetch(`${fixtures().controlUrl}/override`, {
+    method: 'POST',
+    body: JSON.stringify({ site, path, ...reply }),
+  });
+  if (!answer.ok) throw new Error(`override failed: ${answer.status} ${await answer.text()}`);
+}
+
+export async function resetFixtures() {
+  await fetch(`${fixtures().controlUrl}/reset`, { method: 'POST' });
+}
+
+const SOURCE_KEYS = ['otakudesu', 'oploverz', 'komiku', 'komikuApi'];
+
+/** Points the application's sources at the fixture sites through its stored overrides. */
+export async function pointSourcesAtFixtures(driver) {
+  const { origins } = fixtures();
+  await driver.executeScript(
+    (entries) => {
+      for (const [key, origin] of entries) localStorage.setItem(`tayora:${key}-domain`, origin);
+    },
+    SOURCE_KEYS.map((key) => [key, origins[key]]),
+  );
+  await driver.navigate().refresh();
+}
