@@ -1,0 +1,113 @@
+/** The listing host's paged lists and its search: cards of titles. */
+import { fetchDocument } from '../fetch.ts';
+import { present } from '../otakudesu/parse.ts';
+import type { PagedList, Pagination } from '../otakudesu/records.ts';
+import { pagedPath } from '../otakudesu/site.ts';
+import { mangaListingOrigin } from '../registry.ts';
+import { searchAcrossTitles } from '../search.ts';
+import { cleanText, mangaSlugOf, posterThumbnail } from './parse.ts';
+import type { MangaListKind, MangaSummary } from './records.ts';
+
+const CARD = '.bge';
+const CARD_LINK = ".kan a[href*='/manga/']";
+const ANY_TITLE_LINK = "a[href*='/manga/']";
+const CARD_TITLE = '.kan h3';
+const CARD_POSTER = '.bgei img';
+const CARD_TYPE = '.tpe1_inf b';
+const CARD_CHAPTER_LINK = '.new1 a';
+const CHAPTER_LABEL = 'span:last-child';
+const CARD_UPDATE_LINE = '.kan .judul2';
+const FURTHER_PAGE = "[hx-get*='/page/']";
+
+const LIST_PATHS = new Map<MangaListKind, string>([
+  ['latest', '/manga/'],
+  ['popular', '/other/rekomendasi/'],
+]);
+const CATEGORY_PATH = '/manga/';
+
+/**
+ * Where a list page lies on the listing host. A category word goes into the query as it is: the
+ * kinds are the screens' own fixed words.
+ */
+export function mangaListPath(kind: MangaListKind, page = 1): string {
+  const base = LIST_PATHS.get(kind);
+  if (base) return pagedPath(base, page);
+  return `${pagedPath(CATEGORY_PATH, page)}?orderby=&category_name=${kind}&genre=&genre2=&status=`;
+}
+
+/** The second piece of "readers | time" on a card. */
+function updateTime(line: string | null): string | null {
+  const piece = line?.split('|')[1]?.trim();
+  return piece ? piece : null;
+}
+
+function latestChapterOf(card: Element): string | null {
+  const links = card.querySelectorAll(CARD_CHAPTER_LINK);
+  const last = links[links.length - 1];
+  return cleanText(last?.querySelector(CHAPTER_LABEL));
+}
+
+/** One card; null when it has no valid slug or no title. */
+export function readMangaCard(card: Element): MangaSummary | null {
+  const link = card.querySelector(CARD_LINK) ?? card.querySelector(ANY_TITLE_LINK);
+  const id = mangaSlugOf(link?.getAttribute('href'));
+  const title = cleanText(card.querySelector(CARD_TITLE));
+  if (!id || !title) return null;
+  return {
+    id,
+    title,
+    posterUrl: posterThumbnail(card.querySelector(CARD_POSTER)),
+    type: cleanText(card.querySelector(CARD_TYPE)),
+    latestChapter: latestChapterOf(card),
+    updated: updateTime(cleanText(card.querySelector(CARD_UPDATE_LINE))),
+  };
+}
+
+/** Every usable card of a list or search page, in page order. */
+export function readMangaCards(document: Document): MangaSummary[] {
+  return present(Array.from(document.querySelectorAll(CARD), readMangaCard));
+}
+
+/** Where a page of a list without page numbers stands: only whether another page follows is known. */
+export function openEndedPagination(page: number, hasFurtherPage: boolean): Pagination {
+  const prevPage = page > 1 ? page - 1 : null;
+  const nextPage = hasFurtherPage ? page + 1 : null;
+  return {
+    currentPage: page,
+    prevPage,
+    hasPrevPage: prevPage !== null,
+    nextPage,
+    hasNextPage: nextPage !== null,
+    totalPages: null,
+  };
+}
+
+/** One page of a list of titles; the listing host only says whether a further page exists. */
+export async function fetchMangaList(
+  kind: MangaListKind,
+  page = 1,
+  signal?: AbortSignal,
+): Promise<PagedList<MangaSummary>> {
+  const document = await fetchDocument(
+    `${mangaListingOrigin()}${mangaListPath(kind, page)}`,
+    signal,
+  );
+  return {
+    items: readMangaCards(document),
+    pagination: openEndedPagination(page, document.querySelector(FURTHER_PAGE) !== null),
+  };
+}
+
+/** One search of the listing host, for one query text. */
+export async function searchMangaSite(
+  query: string,
+  signal?: AbortSignal,
+): Promise<MangaSummary[]> {
+  const address = `${mangaListingOrigin()}/?post_type=manga&s=${encodeURIComponent(query)}`;
+  return readMangaCards(await fetchDocument(address, signal));
+}
+
+/** Searches the titles under the query and under its other titles, best matches first. */
+export function searchManga(query: string, signal?: AbortSignal): Promise<MangaSummary[]> {
+  return searchAcrossTitles(query, 'manga', searchMangaSite, signal);
+}

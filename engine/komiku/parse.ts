@@ -1,0 +1,60 @@
+/** Small readers of the manga site's markup: texts, slugs, posters and the info table. */
+import { imageAddress } from '../otakudesu/parse.ts';
+import { mangaSiteOrigin } from '../registry.ts';
+import { parseUrl, resolveUrl } from '../url.ts';
+
+/** What every identifier of the site looks like. */
+const SLUG = /^[a-z0-9][a-z0-9-]*$/i;
+/** Links are resolved against this origin only to read their path; no real link uses it. */
+const PLACEHOLDER_ORIGIN = 'https://komiku.invalid';
+const THUMBNAIL_QUERY = '?w=300';
+
+const INFO_ROWS = '.inftable tr';
+const INFO_CELL = 'td';
+const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
+
+/** Whether a text is a slug of the site, and so safe to place in a path as it is. */
+export function isMangaSlug(text: string): boolean {
+  return SLUG.test(text);
+}
+
+/** The element's text with runs of white space made one space and trimmed; null when empty. */
+export function cleanText(element: Element | null | undefined): string | null {
+  const text = element?.textContent?.replace(/\s+/g, ' ').trim() ?? '';
+  return text === '' ? null : text;
+}
+
+/**
+ * The slug a link of the site points at: the last non-empty segment of its path, whether the link
+ * is absolute or relative; null unless it is made of letters, digits and hyphens only.
+ */
+export function mangaSlugOf(link: string | null | undefined): string | null {
+  if (!link) return null;
+  const url = parseUrl(link, PLACEHOLDER_ORIGIN);
+  const slug = url?.pathname.split('/').findLast((segment) => segment !== '');
+  return slug && isMangaSlug(slug) ? slug : null;
+}
+
+/** The poster's address at thumbnail size: any query it had is replaced by the size. */
+export function posterThumbnail(image: Element | null | undefined): string | null {
+  const address = resolveUrl(imageAddress(image), mangaSiteOrigin());
+  if (!address) return null;
+  const url = new URL(address);
+  url.search = THUMBNAIL_QUERY;
+  return url.href;
+}
+
+/**
+ * The value of the first info-table row whose label begins with `label` (case ignored); null when
+ * there is no such row or its value holds no letter or digit of any script (a lone dash).
+ */
+export function infoTableValue(document: Document, label: string): string | null {
+  const wanted = label.toLowerCase();
+  for (const row of document.querySelectorAll(INFO_ROWS)) {
+    const [labelCell, valueCell] = row.querySelectorAll(INFO_CELL);
+    if (!cleanText(labelCell)?.toLowerCase().startsWith(wanted)) continue;
+    const value = cleanText(valueCell);
+    return value && LETTER_OR_DIGIT.test(value) ? value : null;
+  }
+  return null;
+}
