@@ -1,0 +1,18 @@
+/** The primary anime site: catalogue pages, series details, episodes and their streams. */
+export * from './records.ts';
+export { elementText, slugOf, pageNumberOf } from './parse.ts';
+export { readPagination } from './pagination.ts';
+export { toAnimeSummary, type AnimeCard } from './cards.ts';
+export {
+  fetchHome,
+  fetchSchedule,
+  fetchGenres,
+  fetchGenrePage,
+  fetchAnimeList,
+  searchAnimeSite,
+  type AnimeListKind,
+} from './catalogue.ts';
+export { fetchAnimeDetail, parseAnimeDetail } from './detail.ts';
+export { EXCLUDED_MIRRORS, fetchEpisode } from './episode.ts';
+export { PREFERRED_SERVER_NAMES, chooseServer, resolveStream } from './stream.ts';
+export { FILEDON_DOMAIN, directVideoUrl, isFiledonUrl } from './filedon.ts';

@@ -1,0 +1,96 @@
+/** Small readers shared by the site parsers: texts, slugs, numbers, links and images. */
+import type { LinkRef } from './records.ts';
+
+type MaybeElement = Element | null | undefined;
+
+/**
+ * The element's text with white space trimmed at both ends; empty for a missing element. With a
+ * pattern (without the g flag), a matching text gives the pattern's first capture, trimmed, and
+ * a text that does not match is kept whole.
+ */
+export function elementText(element: MaybeElement, pattern?: RegExp): string {
+  const text = element?.textContent?.trim() ?? '';
+  if (!pattern) return text;
+  const match = pattern.exec(text);
+  return match ? (match[1] ?? '').trim() : text;
+}
+
+/**
+ * The last non-empty piece of a link split at "/", taken from the text as written: the link is
+ * not resolved, so a query or fragment at its end stays part of the slug.
+ */
+export function slugOf(link: string | null | undefined): string {
+  return (link ?? '').split('/').findLast((piece) => piece !== '') ?? '';
+}
+
+/** A positive whole number written alone (white space around it allowed), else null. */
+function positiveNumber(text: string): number | null {
+  const trimmed = text.trim();
+  if (!/^\d+$/.test(trimmed)) return null;
+  const value = Number(trimmed);
+  return value > 0 ? value : null;
+}
+
+const PAGE_IN_HREF = /page\/(\d+)\//;
+
+/**
+ * The page a page-bar element stands for: the number in its "href" (".../page/3/"), else the
+ * number its whole text reads as. Zero, anything else and a missing element give null.
+ */
+export function pageNumberOf(element: MaybeElement): number | null {
+  if (!element) return null;
+  const match = PAGE_IN_HREF.exec(element.getAttribute('href') ?? '');
+  return positiveNumber(match ? match[1] : (element.textContent ?? ''));
+}
+
+/** The number the text of a page marker reads as, or null. */
+export function pageMarkerNumber(element: MaybeElement): number | null {
+  return positiveNumber(element?.textContent ?? '');
+}
+
+/**
+ * The integer at the start of a text, read in base 10: leading white space and a sign are
+ * allowed and reading stops at the first non-digit ('12 Episode' and '12.5' give 12).
+ */
+export function leadingInteger(text: string): number | null {
+  const value = Number.parseInt(text, 10);
+  return Number.isNaN(value) ? null : value;
+}
+
+/** The image's "data-src" when non-empty, else its "src" when non-empty, else empty; unresolved. */
+export function imageAddress(image: MaybeElement): string {
+  return image?.getAttribute('data-src') || image?.getAttribute('src') || '';
+}
+
+/** A link as slug and text; null when either is empty. */
+export function linkRefOf(link: Element): LinkRef | null {
+  const id = slugOf(link.getAttribute('href'));
+  const title = elementText(link);
+  return id && title ? { id, title } : null;
+}
+
+/** A field of a parsed JSON value; undefined when the value is not an object. */
+export function fieldOf(value: unknown, name: string): unknown {
+  return typeof value === 'object' && value !== null
+    ? (value as Record<string, unknown>)[name]
+    : undefined;
+}
+
+/** Standard base64 decoded with every byte read as one character; null when it does not decode. */
+export function decodeBase64(text: string): string | null {
+  try {
+    return atob(text);
+  } catch {
+    return null;
+  }
+}
+
+/** The values that are not null, in order. */
+export function present<T>(values: (T | null)[]): T[] {
+  return values.filter((value): value is T => value !== null);
+}
+
+/** An empty text as null. */
+export function textOrNull(text: string): string | null {
+  return text === '' ? null : text;
+}
