@@ -1,13 +1,26 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { createBrowserRouter } from 'react-router';
+import { RouterProvider } from 'react-router/dom';
+import { createQueryClient, refreshSourcesAndInvalidate } from '../engine/queryClient.ts';
+import { loadSourceRegistry } from '../engine/registry.ts';
+import { loadLibrary } from '../library/index.ts';
+import { appRoutes } from './frame/routes.tsx';
+import { installInputGuards } from './reader/inputGuards.ts';
 import './theme/app.css';
 
-function Placeholder() {
-  return <main className="placeholder">Sorvani</main>;
-}
+loadLibrary();
+installInputGuards();
+const queryClient = createQueryClient();
+loadSourceRegistry();
+void refreshSourcesAndInvalidate(queryClient);
+const router = createBrowserRouter(appRoutes);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <Placeholder />
+    <QueryClientProvider client={queryClient}>
+      <RouterProvider router={router} />
+    </QueryClientProvider>
   </StrictMode>,
 );

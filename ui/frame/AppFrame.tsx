@@ -1,0 +1,53 @@
+import { useRef } from 'react';
+import { Outlet, useLocation, useNavigationType } from 'react-router';
+import { BottomTabBar } from './BottomTabBar.tsx';
+import { MobileHeader } from './MobileHeader.tsx';
+import { pageTransitionClass, type ChosenTransition } from './pageTransition.ts';
+import { PullToRefresh } from './PullToRefresh.tsx';
+import { ScrollAreaContext } from './scrollArea.ts';
+import { ScrollRestoration } from './ScrollRestoration.tsx';
+import { SideRail } from './SideRail.tsx';
+import { UpdateBannerSlot } from './slots.tsx';
+import { SwipeNavigation } from './SwipeNavigation.tsx';
+
+function swipeOf(state: unknown): unknown {
+  return typeof state === 'object' && state !== null && 'swipe' in state ? state.swipe : undefined;
+}
+
+/** The layout around every screen: navigation, the one scroll area and its gestures. */
+export function AppFrame() {
+  const location = useLocation();
+  const navigationType = useNavigationType();
+  const scrollArea = useRef<HTMLElement>(null);
+  const chosen = useRef<ChosenTransition | null>(null);
+  chosen.current = pageTransitionClass(chosen.current, {
+    path: location.pathname,
+    swipe: swipeOf(location.state),
+    navigationType,
+  });
+  const transition = chosen.current.transition;
+
+  return (
+    <div className="app-frame">
+      <SideRail />
+      <div className="app-column">
+        <MobileHeader />
+        <UpdateBannerSlot />
+        <ScrollAreaContext value={scrollArea}>
+          <main ref={scrollArea} className="app-scroll">
+            <PullToRefresh />
+            <div
+              key={location.pathname}
+              className={transition ? `app-content ${transition}` : 'app-content'}
+            >
+              <Outlet />
+            </div>
+          </main>
+          <ScrollRestoration />
+          <SwipeNavigation />
+        </ScrollAreaContext>
+        <BottomTabBar />
+      </div>
+    </div>
+  );
+}

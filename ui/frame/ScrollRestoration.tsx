@@ -1,0 +1,53 @@
+import { useEffect, useLayoutEffect, useRef } from 'react';
+import { NavigationType, useLocation, useNavigationType } from 'react-router';
+import { useScrollArea } from './scrollArea.ts';
+
+/** Frames during which a restored offset is set again while the content is still growing. */
+const MAX_RETRIES = 60;
+
+/**
+ * Keeps the scroll area's offset per history entry: back and forward return to it, a new page
+ * starts at the top, and a change of the query string alone keeps the offset.
+ */
+export function ScrollRestoration() {
+  const area = useScrollArea();
+  const location = useLocation();
+  const navigationType = useNavigationType();
+  const offsets = useRef(new Map<string, number>());
+  const shown = useRef<{ key: string; path: string } | null>(null);
+
+  useEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    const onScroll = () => {
+      if (shown.current) offsets.current.set(shown.current.key, element.scrollTop);
+    };
+    element.addEventListener('scroll', onScroll, { passive: true });
+    return () => element.removeEventListener('scroll', onScroll);
+  }, [area]);
+
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    const previous = shown.current;
+    shown.current = { key: location.key, path: location.pathname };
+    const stored = offsets.current.get(location.key);
+    if (navigationType === NavigationType.Pop && stored !== undefined) {
+      element.scrollTop = stored;
+      let retries = 0;
+      let frame = 0;
+      const again = () => {
+        if (Math.abs(element.scrollTop - stored) <= 1 || retries >= MAX_RETRIES) return;
+        retries += 1;
+        element.scrollTop = stored;
+        frame = requestAnimationFrame(again);
+      };
+      frame = requestAnimationFrame(again);
+      return () => cancelAnimationFrame(frame);
+    }
+    if (previous && previous.path !== location.pathname) element.scrollTop = 0;
+    // The entry key alone decides: its path and navigation type come with it.
+  }, [area, location.key]);
+
+  return null;
+}

@@ -1,0 +1,61 @@
+import { Link, Navigate, Outlet, useLocation, type RouteObject } from 'react-router';
+import { AppErrorBoundary } from './AppErrorBoundary.tsx';
+import { AppFrame } from './AppFrame.tsx';
+
+/** The home screen with the same query string, in place of the entry that asked for it. */
+function RedirectHome() {
+  const { search } = useLocation();
+  return <Navigate to={{ pathname: '/', search }} replace />;
+}
+
+function ScreenPlaceholder({ title }: { title: string }) {
+  return <h1 className="page-title">{title}</h1>;
+}
+
+function NotFoundScreen() {
+  return (
+    <div className="not-found">
+      <h1 className="page-title">Halaman tidak ditemukan</h1>
+      <Link to="/" className="btn btn-secondary">
+        Kembali ke beranda
+      </Link>
+    </div>
+  );
+}
+
+function AppRoot() {
+  return (
+    <AppErrorBoundary>
+      <Outlet />
+    </AppErrorBoundary>
+  );
+}
+
+export const appRoutes: RouteObject[] = [
+  {
+    element: <AppRoot />,
+    children: [
+      {
+        path: '/',
+        element: <AppFrame />,
+        children: [
+          { index: true, element: <ScreenPlaceholder title="Anime" /> },
+          { path: 'search', element: <RedirectHome /> },
+          { path: 'discover', element: <RedirectHome /> },
+          { path: 'anime/:animeId', element: <ScreenPlaceholder title="Detail anime" /> },
+          { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
+          { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
+          { path: 'genres/:genreId', element: <ScreenPlaceholder title="Genre" /> },
+          { path: 'manga', element: <ScreenPlaceholder title="Komik" /> },
+          { path: 'manga/:mangaId', element: <ScreenPlaceholder title="Detail komik" /> },
+          { path: 'read/:chapterId', element: <ScreenPlaceholder title="Baca chapter" /> },
+          { path: 'schedule', element: <ScreenPlaceholder title="Jadwal rilis" /> },
+          { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
+          { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
+          { path: 'settings', element: <ScreenPlaceholder title="Pengaturan" /> },
+          { path: '*', element: <NotFoundScreen /> },
+        ],
+      },
+    ],
+  },
+];
