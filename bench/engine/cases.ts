@@ -1,0 +1,31 @@
+/**
+ * The large pages whose parse-and-extract time the engine benchmark measures. A case names a
+ * fixture page (served exactly as the fixture sites serve it) and the pure extraction the
+ * engine runs on its document; add a site's large page here as one more entry.
+ */
+import type { FixtureSite } from '../../e2e/fixtures/routes.mjs';
+import { parseAnimeDetail } from '../../engine/otakudesu/detail.ts';
+
+export interface ParseCase {
+  name: string;
+  site: FixtureSite;
+  /** Path and query of the page on its site. */
+  path: string;
+  /** The engine's extraction from the parsed document. */
+  extract: (document: Document) => unknown;
+  /** A short proof that the extraction read the page, e.g. "1200 episodes". */
+  describe: (result: unknown) => string;
+}
+
+const ANIME_ID = 'bajak-laut-samudra-raya-sub-indo';
+
+export const PARSE_CASES: ParseCase[] = [
+  {
+    name: 'anime detail, 1,200 episodes',
+    site: 'otakudesu',
+    path: `/anime/${ANIME_ID}/`,
+    extract: (document) => parseAnimeDetail(document, ANIME_ID),
+    describe: (result) =>
+      `${(result as ReturnType<typeof parseAnimeDetail>).episodes.length} episodes`,
+  },
+];
