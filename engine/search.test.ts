@@ -3,8 +3,10 @@ import { ApiError } from './apiError.ts';
 import { SOURCE_USER_AGENT } from './fetch.ts';
 import {
   fetchKitsuTitles,
+  findRelatedAnime,
   KITSU_HOST,
   searchAcrossTitles,
+  searchAnime,
   type KitsuType,
   type SingleSearch,
 } from './search.ts';
@@ -233,5 +235,106 @@ describe('searchAcrossTitles', () => {
     controller.abort(reason);
     await expect(pending).rejects.toBe(reason);
     expect(search.mock.calls.every(([, signal]) => signal === controller.signal)).toBe(true);
+  });
+});
+
+const ANIME_SITE = 'https://otakudesu.blog';
+const MOVIE_SITE = 'https://vip.oploverz.ltd';
+const animeSearchPath = (query: string) => `/?s=${encodeURIComponent(query)}&post_type=anime`;
+
+/** The primary site's search page for `query`, listing results of [slug, title]. */
+function animeSiteAnswers(query: string, results: [string, string][]) {
+  const items = results
+    .map(([slug, title]) => `<li><h2><a href="{{otakudesu}}/anime/${slug}/">${title}</a></h2></li>`)
+    .join('');
+  // The fake matches overrides on the parsed address, in which an apostrophe is escaped.
+  const { pathname, search } = new URL(animeSearchPath(query), ANIME_SITE);
+  http.override('otakudesu', pathname + search, {
+    contentType: 'text/html',
+    body: `<ul class="chivsrc">${items}</ul>`,
+  });
+}
+
+describe('searchAnime', () => {
+  it('searches the primary site under the query and the anime titles of Kitsu', async () => {
+    animeSiteAnswers('Knight of the Silver Moon', []);
+    animeSiteAnswers("Gin'iro no Tsuki no Kishi", [
+      ['ksatria-bulan-perak-sub-indo', 'Ksatria Bulan Perak'],
+    ]);
+    const found = await searchAnime('Knight of the Silver Moon');
+    expect(ids(found)).toEqual(['ksatria-bulan-perak-sub-indo']);
+    expect(http.requests.map(({ url }) => url)).toEqual([
+      `${ANIME_SITE}${animeSearchPath('Knight of the Silver Moon')}`,
+      `${KITSU_HOST}${kitsuPath('anime', 'Knight of the Silver Moon')}`,
+      `${ANIME_SITE}${animeSearchPath("Gin'iro no Tsuki no Kishi")}`,
+    ]);
+  });
+});
+
+describe('findRelatedAnime', () => {
+  const SELF = 'ksatria-bulan-perak-sub-indo';
+
+  beforeEach(() => {
+    animeSiteAnswers('Ksatria Bulan Perak', [
+      [SELF, 'Ksatria Bulan Perak (Episode 1 – 12) Sub Indo'],
+      ['kisah-ksatria-sub-indo', 'Kisah Ksatria'],
+      ['ksatria-bulan-perak-s2-sub-indo', 'Ksatria Bulan Perak Season 2 Sub Indo'],
+      ['bulan-perak-sub-indo', 'Bulan Perak'],
+      [
+        'ksatria-bulan-perak-movie-sub-indo',
+        'Ksatria Bulan Perak Movie: Gerhana Subtitle Indonesia',
+      ],
+    ]);
+  });
+
+  it('lists other seasons, then movies of the movie site not already listed', async () => {
+    const related = await findRelatedAnime('Ksatria Bulan Perak Season 3: Akhir', SELF);
+    expect(related.map(({ id, title }) => [id, title])).toEqual([
+      ['ksatria-bulan-perak-s2-sub-indo', 'Ksatria Bulan Perak Season 2'],
+      ['ksatria-bulan-perak-movie-sub-indo', 'Ksatria Bulan Perak Movie: Gerhana'],
+      ['oploverz:ksatria-bulan-perak-movie-fajar', 'Ksatria Bulan Perak Movie: Fajar'],
+    ]);
+    expect(http.requests.map(({ url }) => url)).toEqual([
+      `${ANIME_SITE}${animeSearchPath('Ksatria Bulan Perak')}`,
+      `${KITSU_HOST}${kitsuPath('anime', 'Ksatria Bulan Perak')}`,
+      `${MOVIE_SITE}/?s=Ksatria%20Bulan%20Perak`,
+    ]);
+  });
+
+  it.each([
+    ['a base of two characters', 'Ao Season 2'],
+    ['a title in another script', '銀色の月の騎士'],
+    ['a title that is all remark', ': Kaiko-hen'],
+  ])('answers an empty list without a request for %s', async (_name, title) => {
+    expect(await findRelatedAnime(title, 'x')).toEqual([]);
+    expect(http.requests).toEqual([]);
+  });
+
+  it('lists the primary site alone when the movie site fails', async () => {
+    http.override('oploverz', '/?s=Ksatria%20Bulan%20Perak', { status: 500 });
+    expect(ids(await findRelatedAnime('Ksatria Bulan Perak', SELF))).toEqual([
+      'ksatria-bulan-perak-s2-sub-indo',
+      'ksatria-bulan-perak-movie-sub-indo',
+    ]);
+  });
+
+  it('fails when the primary site search fails', async () => {
+    http.override('otakudesu', animeSearchPath('Ksatria Bulan Perak'), { status: 502 });
+    await expect(findRelatedAnime('Ksatria Bulan Perak', SELF)).rejects.toMatchObject({
+      name: 'ApiError',
+      status: 502,
+    });
+  });
+
+  it('passes on a cancellation that hits the movie site search', async () => {
+    const controller = new AbortController();
+    const reason = new DOMException('Tidak dibutuhkan lagi.', 'AbortError');
+    vi.mocked(hostFetch).mockImplementation(async (url, init) => {
+      if (url.startsWith(MOVIE_SITE)) controller.abort(reason);
+      return http(url, init);
+    });
+    await expect(findRelatedAnime('Ksatria Bulan Perak', SELF, controller.signal)).rejects.toBe(
+      reason,
+    );
   });
 });

@@ -3,13 +3,25 @@
  * under up to three of them as well, and everything is merged and ranked by title.
  */
 import { fetchJson } from './fetch.ts';
-import { pickAlternateTitles, rankResults, type TitledItem } from './titles.ts';
+import { searchAnimeSite, type AnimeSummary } from './otakudesu/index.ts';
+import { movieSummary, searchMovieSite } from './oploverz/index.ts';
+import {
+  baseTitle,
+  normalizeTitle,
+  pickAlternateTitles,
+  rankResults,
+  type TitledItem,
+} from './titles.ts';
 
 /** The public host of the Kitsu catalogue API. */
 export const KITSU_HOST = 'https://kitsu.app';
 const KITSU_API_BASE = `${KITSU_HOST}/api/edge`;
 const KITSU_RESULTS = 3;
 const KITSU_ACCEPT = 'application/vnd.api+json';
+/** Shortest normalised base title worth looking for related titles under. */
+const MIN_RELATED_KEY = 3;
+/** The movie site's type word of the cards that count as related movies. */
+const MOVIE_TYPE = 'Movie';
 
 export type KitsuType = 'anime' | 'manga';
 
@@ -83,4 +95,37 @@ export async function searchAcrossTitles<T extends TitledItem>(
     alternates.map((title) => unlessCancelled(search(title, signal), signal, [])),
   );
   return rankResults([found, ...foundUnder], [query, ...(kitsu[0] ?? [])]);
+}
+
+/** The primary site's search, widened by the titles Kitsu knows. */
+export function searchAnime(query: string, signal?: AbortSignal): Promise<AnimeSummary[]> {
+  return searchAcrossTitles(query, 'anime', searchAnimeSite, signal);
+}
+
+/**
+ * An anime's other seasons on the primary site and its movies on the movie site: every result
+ * under its base title whose normalised title contains the base's, except the anime itself and
+ * movies already listed under the same title. A base too short to tell titles apart finds nothing.
+ */
+export async function findRelatedAnime(
+  title: string,
+  id: string,
+  signal?: AbortSignal,
+): Promise<AnimeSummary[]> {
+  const base = baseTitle(title);
+  const key = normalizeTitle(base);
+  if (key.length < MIN_RELATED_KEY) return [];
+  const [anime, cards] = await Promise.all([
+    searchAnime(base, signal),
+    unlessCancelled(searchMovieSite(base, signal), signal, []),
+  ]);
+  const related = anime.filter(
+    (item) => item.id !== id && normalizeTitle(item.title).includes(key),
+  );
+  const listed = new Set(related.map((item) => normalizeTitle(item.title)));
+  const movies = cards.filter((card) => {
+    const form = normalizeTitle(card.title);
+    return card.type === MOVIE_TYPE && form.includes(key) && !listed.has(form);
+  });
+  return [...related, ...movies.map(movieSummary)];
 }

@@ -1,7 +1,8 @@
 /** The listing host's paged lists and its search: cards of titles. */
 import { fetchDocument } from '../fetch.ts';
 import { present } from '../otakudesu/parse.ts';
-import type { PagedList, Pagination } from '../otakudesu/records.ts';
+import type { PagedList } from '../otakudesu/records.ts';
+import { openEndedPagination } from '../oploverz/cards.ts';
 import { pagedPath } from '../otakudesu/site.ts';
 import { mangaListingOrigin } from '../registry.ts';
 import { searchAcrossTitles } from '../search.ts';
@@ -66,20 +67,6 @@ export function readMangaCard(card: Element): MangaSummary | null {
 /** Every usable card of a list or search page, in page order. */
 export function readMangaCards(document: Document): MangaSummary[] {
   return present(Array.from(document.querySelectorAll(CARD), readMangaCard));
-}
-
-/** Where a page of a list without page numbers stands: only whether another page follows is known. */
-export function openEndedPagination(page: number, hasFurtherPage: boolean): Pagination {
-  const prevPage = page > 1 ? page - 1 : null;
-  const nextPage = hasFurtherPage ? page + 1 : null;
-  return {
-    currentPage: page,
-    prevPage,
-    hasPrevPage: prevPage !== null,
-    nextPage,
-    hasNextPage: nextPage !== null,
-    totalPages: null,
-  };
 }
 
 /** One page of a list of titles; the listing host only says whether a further page exists. */

@@ -1,0 +1,87 @@
+/** Result cards of the movie site: its search page and its movie list. */
+import { fetchDocument } from '../fetch.ts';
+import {
+  elementText,
+  type AnimeSummary,
+  type PagedList,
+  type Pagination,
+} from '../otakudesu/index.ts';
+import { present } from '../otakudesu/parse.ts';
+import { movieSiteOrigin } from '../registry.ts';
+import { resolveUrl } from '../url.ts';
+import type { MovieSiteItem } from './records.ts';
+import { movieId, movieSiteLink, titleSlugOf } from './site.ts';
+
+const CARD = '.listupd article.bs a.tip';
+const CARD_TITLE = '.tt';
+const CARD_POSTER = 'img';
+const CARD_TYPE = '.typez';
+const FURTHER_PAGE = '.hpage a.r';
+
+const searchPath = (query: string) => `/?s=${encodeURIComponent(query)}`;
+const MOVIE_LIST_PATH = '/anime/?type=Movie&order=update';
+const movieListPath = (page: number) =>
+  page > 1 ? `${MOVIE_LIST_PATH}&page=${page}` : MOVIE_LIST_PATH;
+
+/** One card; null when it leaves the site, is no title page, or has no title. */
+export function readMovieCard(card: Element): MovieSiteItem | null {
+  const url = movieSiteLink(card.getAttribute('href'));
+  const slug = url && titleSlugOf(url);
+  const title = card.getAttribute('title')?.trim() || elementText(card.querySelector(CARD_TITLE));
+  if (!url || !slug || !title) return null;
+  return {
+    title,
+    url,
+    slug,
+    posterUrl: resolveUrl(card.querySelector(CARD_POSTER)?.getAttribute('src'), movieSiteOrigin()),
+    type: elementText(card.querySelector(CARD_TYPE)),
+  };
+}
+
+export function readMovieCards(document: Document): MovieSiteItem[] {
+  return present(Array.from(document.querySelectorAll(CARD), readMovieCard));
+}
+
+/** A card as a title of the anime lists, under its movie id. */
+export function movieSummary(item: MovieSiteItem): AnimeSummary {
+  return {
+    id: movieId(item.slug),
+    title: item.title,
+    posterUrl: item.posterUrl,
+    latestEpisode: null,
+    releaseDay: null,
+    latestReleaseDate: null,
+  };
+}
+
+/** Where a page of a list without page numbers stands: only whether another page follows is known. */
+export function openEndedPagination(page: number, hasFurtherPage: boolean): Pagination {
+  const prevPage = page > 1 ? page - 1 : null;
+  const nextPage = hasFurtherPage ? page + 1 : null;
+  return {
+    currentPage: page,
+    prevPage,
+    hasPrevPage: prevPage !== null,
+    nextPage,
+    hasNextPage: nextPage !== null,
+    totalPages: null,
+  };
+}
+
+/** The site's search page for one query text. */
+export async function searchMovieSite(
+  query: string,
+  signal?: AbortSignal,
+): Promise<MovieSiteItem[]> {
+  const document = await fetchDocument(`${movieSiteOrigin()}${searchPath(query)}`, signal);
+  return readMovieCards(document);
+}
+
+/** One page of the site's movies, newest update first. */
+export async function fetchMovieList(page = 1, signal?: AbortSignal): Promise<PagedList> {
+  const document = await fetchDocument(`${movieSiteOrigin()}${movieListPath(page)}`, signal);
+  return {
+    items: readMovieCards(document).map(movieSummary),
+    pagination: openEndedPagination(page, document.querySelector(FURTHER_PAGE) !== null),
+  };
+}

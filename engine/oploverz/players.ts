@@ -1,0 +1,57 @@
+/** The players of an episode page of the movie site: the embedded one and the mirror options. */
+import { ApiError } from '../apiError.ts';
+import { fetchDocument } from '../fetch.ts';
+import { directVideoUrl, isFiledonUrl } from '../otakudesu/index.ts';
+import { decodeBase64, present } from '../otakudesu/parse.ts';
+import { movieSiteOrigin } from '../registry.ts';
+import { resolveUrl } from '../url.ts';
+import type { MovieStream } from './records.ts';
+
+const EMBEDDED_PLAYER = '#embed_holder iframe';
+const MIRROR_OPTIONS = 'select.mirror option';
+/** The player frame in a mirror option's decoded markup. */
+const PLAYER_FRAME = /<iframe[^>]+src="([^"]+)"/i;
+
+const NO_PLAYER = 'Pemutar movie ini tidak tersedia.';
+
+/** The player address in a mirror option's base64 markup; null when it does not decode. */
+function mirrorPlayer(option: Element): string | null {
+  const markup = decodeBase64(option.getAttribute('value') ?? '');
+  return (markup && PLAYER_FRAME.exec(markup)?.[1]) || null;
+}
+
+/**
+ * The page's player addresses: the embedded player first, then the mirrors in their order, each
+ * resolved on the site (players lie on other hosts, so any host counts) and listed once.
+ */
+export function readPlayerOptions(document: Document): string[] {
+  const candidates = [
+    document.querySelector(EMBEDDED_PLAYER)?.getAttribute('src'),
+    ...Array.from(document.querySelectorAll(MIRROR_OPTIONS), mirrorPlayer),
+  ];
+  const origin = movieSiteOrigin();
+  return [...new Set(present(candidates.map((candidate) => resolveUrl(candidate, origin))))];
+}
+
+/** A player as a stream: a filedon player whose page names a playable file plays that file. */
+async function movieStream(embedUrl: string, signal?: AbortSignal): Promise<MovieStream> {
+  if (isFiledonUrl(embedUrl)) {
+    try {
+      const video = directVideoUrl(await fetchDocument(embedUrl, signal));
+      if (video) return { embedUrl, source: { kind: 'video', url: video } };
+    } catch (error) {
+      if (signal?.aborted) throw error;
+    }
+  }
+  return { embedUrl, source: { kind: 'embed', url: embedUrl } };
+}
+
+/** Every player of a movie's player page, resolved at once, in the page's order. */
+export async function fetchMovieStreams(
+  episodeUrl: string,
+  signal?: AbortSignal,
+): Promise<MovieStream[]> {
+  const players = readPlayerOptions(await fetchDocument(episodeUrl, signal));
+  if (players.length === 0) throw new ApiError(NO_PLAYER);
+  return Promise.all(players.map((player) => movieStream(player, signal)));
+}
