@@ -31,31 +31,27 @@ function AppRoot() {
   );
 }
 
-export const appRoutes: RouteObject[] = [
-  {
-    element: <AppRoot />,
-    children: [
-      {
-        path: '/',
-        element: <AppFrame />,
-        children: [
-          { index: true, element: <ScreenPlaceholder title="Anime" /> },
-          { path: 'search', element: <RedirectHome /> },
-          { path: 'discover', element: <RedirectHome /> },
-          { path: 'anime/:animeId', element: <ScreenPlaceholder title="Detail anime" /> },
-          { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
-          { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
-          { path: 'genres/:genreId', element: <ScreenPlaceholder title="Genre" /> },
-          { path: 'manga', element: <ScreenPlaceholder title="Komik" /> },
-          { path: 'manga/:mangaId', element: <ScreenPlaceholder title="Detail komik" /> },
-          { path: 'read/:chapterId', element: <ScreenPlaceholder title="Baca chapter" /> },
-          { path: 'schedule', element: <ScreenPlaceholder title="Jadwal rilis" /> },
-          { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
-          { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
-          { path: 'settings', element: <ScreenPlaceholder title="Pengaturan" /> },
-          { path: '*', element: <NotFoundScreen /> },
-        ],
-      },
-    ],
-  },
-];
+/** The route tree: the error boundary, inside it the frame, inside that the given screens. */
+export function frameRoutes(screens: RouteObject[]): RouteObject[] {
+  return [
+    { element: <AppRoot />, children: [{ path: '/', element: <AppFrame />, children: screens }] },
+  ];
+}
+
+export const appRoutes: RouteObject[] = frameRoutes([
+  { index: true, element: <ScreenPlaceholder title="Anime" /> },
+  { path: 'search', element: <RedirectHome /> },
+  { path: 'discover', element: <RedirectHome /> },
+  { path: 'anime/:animeId', element: <ScreenPlaceholder title="Detail anime" /> },
+  { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
+  { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
+  { path: 'genres/:genreId', element: <ScreenPlaceholder title="Genre" /> },
+  { path: 'manga', element: <ScreenPlaceholder title="Komik" /> },
+  { path: 'manga/:mangaId', element: <ScreenPlaceholder title="Detail komik" /> },
+  { path: 'read/:chapterId', element: <ScreenPlaceholder title="Baca chapter" /> },
+  { path: 'schedule', element: <ScreenPlaceholder title="Jadwal rilis" /> },
+  { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
+  { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
+  { path: 'settings', element: <ScreenPlaceholder title="Pengaturan" /> },
+  { path: '*', element: <NotFoundScreen /> },
+]);

@@ -1,0 +1,70 @@
+import { QueryObserver } from '@tanstack/react-query';
+import { createQueryClient, refreshSourcesAndInvalidate, retryDelay } from './queryClient.ts';
+import { refreshSourceRegistry } from './registry.ts';
+
+vi.mock('./registry.ts', () => ({ refreshSourceRegistry: vi.fn() }));
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+test.each([
+  [0, 1000],
+  [1, 2000],
+  [2, 4000],
+  [4, 16_000],
+  [5, 30_000],
+  [9, 30_000],
+])('repeat %s waits %s ms', (repeatsMade, delay) => {
+  expect(retryDelay(repeatsMade)).toBe(delay);
+});
+
+test('a failing query is tried four times, 1, 2 and 4 seconds apart, before it fails', async () => {
+  vi.useFakeTimers();
+  const client = createQueryClient();
+  const attempts: number[] = [];
+  const start = Date.now();
+  const observer = new QueryObserver(client, {
+    queryKey: ['anime', 'detail', 'x'],
+    queryFn: () => {
+      attempts.push(Date.now() - start);
+      return Promise.reject(new Error('Anime tidak ditemukan.'));
+    },
+  });
+  const unsubscribe = observer.subscribe(() => undefined);
+  await vi.advanceTimersByTimeAsync(6999);
+  expect(observer.getCurrentResult().status).toBe('pending');
+  await vi.advanceTimersByTimeAsync(10_000);
+  unsubscribe();
+  expect(attempts).toEqual([0, 1000, 3000, 7000]);
+  expect(observer.getCurrentResult().error?.message).toBe('Anime tidak ditemukan.');
+});
+
+describe('after the source registry refresh', () => {
+  async function setUp(changed: boolean) {
+    vi.mocked(refreshSourceRegistry).mockResolvedValue(changed);
+    const client = createQueryClient();
+    const shown = vi.fn(async () => 'halaman');
+    const hidden = vi.fn(async () => 'lama');
+    const observer = new QueryObserver(client, { queryKey: ['home'], queryFn: shown });
+    const unsubscribe = observer.subscribe(() => undefined);
+    await client.fetchQuery({ queryKey: ['genres'], queryFn: hidden, staleTime: Infinity });
+    await vi.waitFor(() => expect(shown).toHaveBeenCalledTimes(1));
+    await refreshSourcesAndInvalidate(client);
+    unsubscribe();
+    return { client, shown, hidden };
+  }
+
+  test('a changed origin marks every query stale and runs the shown ones again', async () => {
+    const { client, shown, hidden } = await setUp(true);
+    expect(shown).toHaveBeenCalledTimes(2);
+    expect(hidden).toHaveBeenCalledTimes(1);
+    expect(client.getQueryState(['genres'])?.isInvalidated).toBe(true);
+  });
+
+  test('no change leaves the cache alone', async () => {
+    const { client, shown } = await setUp(false);
+    expect(shown).toHaveBeenCalledTimes(1);
+    expect(client.getQueryState(['genres'])?.isInvalidated).toBe(false);
+  });
+});
