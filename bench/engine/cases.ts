@@ -4,6 +4,7 @@
  * engine runs on its document; add a site's large page here as one more entry.
  */
 import type { FixtureSite } from '../../e2e/fixtures/routes.mjs';
+import { parseMangaDetail } from '../../engine/komiku/detail.ts';
 import { parseAnimeDetail } from '../../engine/otakudesu/detail.ts';
 
 export interface ParseCase {
@@ -18,6 +19,7 @@ export interface ParseCase {
 }
 
 const ANIME_ID = 'bajak-laut-samudra-raya-sub-indo';
+const MANGA_ID = 'kisah-seribu-bab';
 
 export const PARSE_CASES: ParseCase[] = [
   {
@@ -27,5 +29,13 @@ export const PARSE_CASES: ParseCase[] = [
     extract: (document) => parseAnimeDetail(document, ANIME_ID),
     describe: (result) =>
       `${(result as ReturnType<typeof parseAnimeDetail>).episodes.length} episodes`,
+  },
+  {
+    name: 'manga detail, 1,000 chapters',
+    site: 'komiku',
+    path: `/manga/${MANGA_ID}/`,
+    extract: (document) => parseMangaDetail(document, MANGA_ID),
+    describe: (result) =>
+      `${(result as ReturnType<typeof parseMangaDetail>).chapters.length} chapters`,
   },
 ];

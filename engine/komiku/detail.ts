@@ -4,7 +4,14 @@ import { fetchDocument } from '../fetch.ts';
 import { present } from '../otakudesu/parse.ts';
 import { mangaSiteOrigin } from '../registry.ts';
 import { resolveUrl } from '../url.ts';
-import { cleanText, infoTableValue, isMangaSlug, mangaSlugOf } from './parse.ts';
+import {
+  cleanText,
+  infoTableValue,
+  isMangaSlug,
+  mangaSlugOf,
+  readInfoTable,
+  type InfoTable,
+} from './parse.ts';
 import type { ChapterRef, MangaDetail } from './records.ts';
 
 const TITLE_NAME = "#Judul h1 [itemprop='name']";
@@ -29,10 +36,10 @@ function readChapterRow(row: Element): ChapterRef | null {
   return { id, title, date: cleanText(row.querySelector(CHAPTER_DATE)) };
 }
 
-function readTitle(document: Document, id: string): string {
+function readTitle(document: Document, info: InfoTable, id: string): string {
   const heading = cleanText(document.querySelector(TITLE_HEADING))?.replace(HEADING_PREFIX, '');
   return (
-    infoTableValue(document, 'Judul:') ??
+    infoTableValue(info, 'Judul:') ??
     cleanText(document.querySelector(TITLE_NAME)) ??
     (heading || id)
   );
@@ -46,15 +53,16 @@ export function parseMangaDetail(document: Document, id: string): MangaDetail {
     mangaSiteOrigin(),
   );
   if (chapters.length === 0 && !posterUrl) throw new ApiError(NOT_FOUND, 404);
+  const info = readInfoTable(document);
   return {
     id,
-    title: readTitle(document, id),
-    altTitle: infoTableValue(document, 'Judul Alternatif'),
+    title: readTitle(document, info, id),
+    altTitle: infoTableValue(info, 'Judul Alternatif'),
     posterUrl,
-    type: infoTableValue(document, 'Tipe'),
-    author: infoTableValue(document, 'Author') ?? infoTableValue(document, 'Pengarang'),
-    status: infoTableValue(document, 'Status'),
-    readingDirection: infoTableValue(document, 'Cara Baca'),
+    type: infoTableValue(info, 'Tipe'),
+    author: infoTableValue(info, 'Author') ?? infoTableValue(info, 'Pengarang'),
+    status: infoTableValue(info, 'Status'),
+    readingDirection: infoTableValue(info, 'Cara Baca'),
     genres: present(Array.from(document.querySelectorAll(GENRES), cleanText)),
     synopsis:
       cleanText(document.querySelector(SYNOPSIS)) ??

@@ -44,17 +44,24 @@ export function posterThumbnail(image: Element | null | undefined): string | nul
   return url.href;
 }
 
+/** The info table's rows as lower-cased label and value texts, read once per page. */
+export type InfoTable = { label: string; value: string | null }[];
+
+export function readInfoTable(document: Document): InfoTable {
+  return Array.from(document.querySelectorAll(INFO_ROWS), (row) => {
+    const [labelCell, valueCell] = row.querySelectorAll(INFO_CELL);
+    return { label: cleanText(labelCell)?.toLowerCase() ?? '', value: cleanText(valueCell) };
+  });
+}
+
 /**
  * The value of the first info-table row whose label begins with `label` (case ignored); null when
- * there is no such row or its value holds no letter or digit of any script (a lone dash).
+ * there is no such row or its value holds no letter or digit of any script (a lone dash). Takes
+ * the page or its table as read by `readInfoTable`.
  */
-export function infoTableValue(document: Document, label: string): string | null {
+export function infoTableValue(source: Document | InfoTable, label: string): string | null {
+  const table = Array.isArray(source) ? source : readInfoTable(source);
   const wanted = label.toLowerCase();
-  for (const row of document.querySelectorAll(INFO_ROWS)) {
-    const [labelCell, valueCell] = row.querySelectorAll(INFO_CELL);
-    if (!cleanText(labelCell)?.toLowerCase().startsWith(wanted)) continue;
-    const value = cleanText(valueCell);
-    return value && LETTER_OR_DIGIT.test(value) ? value : null;
-  }
-  return null;
+  const row = table.find((entry) => entry.label.startsWith(wanted));
+  return row?.value && LETTER_OR_DIGIT.test(row.value) ? row.value : null;
 }
