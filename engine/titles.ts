@@ -5,7 +5,7 @@ export interface TitledItem {
 }
 
 /** How many other titles a search also runs under, at most. */
-export const MAX_ALTERNATE_TITLES = 3;
+const MAX_ALTERNATE_TITLES = 3;
 
 /** Shortest normalised form worth a search of its own. */
 const MIN_ALTERNATE_LENGTH = 3;

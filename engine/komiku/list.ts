@@ -49,7 +49,7 @@ function latestChapterOf(card: Element): string | null {
 }
 
 /** One card; null when it has no valid slug or no title. */
-export function readMangaCard(card: Element): MangaSummary | null {
+function readMangaCard(card: Element): MangaSummary | null {
   const link = card.querySelector(CARD_LINK) ?? card.querySelector(ANY_TITLE_LINK);
   const id = mangaSlugOf(link?.getAttribute('href'));
   const title = cleanText(card.querySelector(CARD_TITLE));
@@ -65,7 +65,7 @@ export function readMangaCard(card: Element): MangaSummary | null {
 }
 
 /** Every usable card of a list or search page, in page order. */
-export function readMangaCards(document: Document): MangaSummary[] {
+function readMangaCards(document: Document): MangaSummary[] {
   return present(Array.from(document.querySelectorAll(CARD), readMangaCard));
 }
 
@@ -86,10 +86,7 @@ export async function fetchMangaList(
 }
 
 /** One search of the listing host, for one query text. */
-export async function searchMangaSite(
-  query: string,
-  signal?: AbortSignal,
-): Promise<MangaSummary[]> {
+async function searchMangaSite(query: string, signal?: AbortSignal): Promise<MangaSummary[]> {
   const address = `${mangaListingOrigin()}/?post_type=manga&s=${encodeURIComponent(query)}`;
   return readMangaCards(await fetchDocument(address, signal));
 }

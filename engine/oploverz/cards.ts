@@ -24,7 +24,7 @@ const movieListPath = (page: number) =>
   page > 1 ? `${MOVIE_LIST_PATH}&page=${page}` : MOVIE_LIST_PATH;
 
 /** One card; null when it leaves the site, is no title page, or has no title. */
-export function readMovieCard(card: Element): MovieSiteItem | null {
+function readMovieCard(card: Element): MovieSiteItem | null {
   const url = movieSiteLink(card.getAttribute('href'));
   const slug = url && titleSlugOf(url);
   const title = card.getAttribute('title')?.trim() || elementText(card.querySelector(CARD_TITLE));
@@ -38,7 +38,7 @@ export function readMovieCard(card: Element): MovieSiteItem | null {
   };
 }
 
-export function readMovieCards(document: Document): MovieSiteItem[] {
+function readMovieCards(document: Document): MovieSiteItem[] {
   return present(Array.from(document.querySelectorAll(CARD), readMovieCard));
 }
 

@@ -20,7 +20,7 @@ export const EPISODE_LINKS = '.eplister ul li a';
 const NOT_FOUND = 'Movie tidak ditemukan.';
 
 /** The element's text with runs of white space made one space and trimmed; empty when missing. */
-export function pageText(element: Element | null | undefined): string {
+function pageText(element: Element | null | undefined): string {
   return element?.textContent?.replace(/\s+/g, ' ').trim() ?? '';
 }
 
