@@ -58,14 +58,23 @@ test('changing only the query string keeps the offset', async () => {
   expect(main.scrollTop).toBe(640);
 });
 
-test('a list that arrives a few frames late is still scrolled back to', async () => {
-  const { main, navigate } = renderApp(['/history']);
-  const area = withContent(main);
-  scrollTo(main, 2400);
-  await navigate('/anime/ksatria-bulan-perak');
-
+/**
+ * Leaves a long list scrolled to 2400 px for a detail page, then goes back while the list has not
+ * arrived yet (no content to scroll into).
+ */
+async function backToLateList() {
+  const app = renderApp(['/history']);
+  const area = withContent(app.main);
+  scrollTo(app.main, 2400);
+  await app.navigate('/anime/ksatria-bulan-perak');
   area.height = 0;
-  await navigate(-1);
+  area.writes = [];
+  await app.navigate(-1);
+  return { ...app, area };
+}
+
+test('a list that arrives a few frames late is still scrolled back to', async () => {
+  const { main, area } = await backToLateList();
   expect(main.scrollTop).toBe(0);
   vi.advanceTimersToNextFrame();
   vi.advanceTimersToNextFrame();
@@ -76,24 +85,13 @@ test('a list that arrives a few frames late is still scrolled back to', async ()
 });
 
 test('content that never arrives is retried on 60 frames, then left alone', async () => {
-  const { main, navigate } = renderApp(['/history']);
-  const area = withContent(main);
-  scrollTo(main, 2400);
-  await navigate('/anime/ksatria-bulan-perak');
-  area.height = 0;
-  area.writes = [];
-  await navigate(-1);
+  const { area } = await backToLateList();
   for (let frame = 0; frame < 100; frame++) vi.advanceTimersToNextFrame();
   expect(area.writes).toEqual(Array(61).fill(2400));
 });
 
 test('moving on to another entry stops the retries of the previous one', async () => {
-  const { main, navigate } = renderApp(['/history']);
-  const area = withContent(main);
-  scrollTo(main, 2400);
-  await navigate('/anime/ksatria-bulan-perak');
-  area.height = 0;
-  await navigate(-1);
+  const { main, area, navigate } = await backToLateList();
   vi.advanceTimersToNextFrame();
   await navigate('/favorites');
   area.writes = [];
