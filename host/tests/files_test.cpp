@@ -10,6 +10,7 @@
 #include "permissions/permissions.hpp"
 #include "services/files/file_grants.hpp"
 #include "services/files/text_files.hpp"
+#include "support/replies.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sorvani::services {
@@ -21,12 +22,12 @@ using sorvani::testing::ScopedEnv;
 using sorvani::testing::TempDir;
 using sorvani::testing::write_file;
 
-constexpr const char* kOrigin = "sorvani://localhost";
+using sorvani::testing::kEmbeddedOrigin;
 
 class TextFiles : public ::testing::Test {
  protected:
-  TextFiles() : dispatcher_(kOrigin) {
-    dispatcher_.set_authoriser(permissions::Permissions(kOrigin).authoriser());
+  TextFiles() : dispatcher_(kEmbeddedOrigin) {
+    dispatcher_.set_authoriser(permissions::Permissions(kEmbeddedOrigin).authoriser());
     register_text_files(dispatcher_, grants_);
     fs::create_directories(dir() / "picked");
     fs::create_directories(dir() / "outside");
@@ -36,11 +37,7 @@ class TextFiles : public ::testing::Test {
   }
 
   bridge::Reply call(const char* command, const nlohmann::json& args) {
-    std::vector<bridge::Reply> replies;
-    dispatcher_.dispatch(command, args, bridge::Caller{"main", kOrigin},
-                         [&](bridge::Reply reply) { replies.push_back(std::move(reply)); });
-    EXPECT_EQ(replies.size(), 1u);
-    return replies.at(0);
+    return sorvani::testing::call(dispatcher_, command, args);
   }
   bridge::Reply read(const fs::path& path) {
     return call("fs.readTextFile", {{"path", path.string()}});

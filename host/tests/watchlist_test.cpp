@@ -9,6 +9,7 @@
 #include "bridge/dispatcher.hpp"
 #include "commands/data_dir.hpp"
 #include "commands/save_watchlist.hpp"
+#include "support/replies.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sorvani::commands {
@@ -20,7 +21,6 @@ using sorvani::testing::ScopedEnv;
 using sorvani::testing::TempDir;
 using sorvani::testing::write_file;
 
-constexpr const char* kOrigin = "sorvani://localhost";
 constexpr const char* kIdentifier = "com.velmor.tayora-desktop";
 
 std::string os_text(int code) { return std::error_code(code, std::generic_category()).message(); }
@@ -52,16 +52,12 @@ class SaveWatchlist : public ::testing::Test {
   SaveWatchlist()
       : data_home_("XDG_DATA_HOME", (temp_.path() / "data").string()),
         directory_(temp_.path() / "data" / kIdentifier),
-        dispatcher_(kOrigin) {
+        dispatcher_(sorvani::testing::kEmbeddedOrigin) {
     register_save_watchlist(dispatcher_);
   }
 
   bridge::Reply save(const nlohmann::json& args) {
-    std::vector<bridge::Reply> replies;
-    dispatcher_.dispatch("save_watchlist", args, bridge::Caller{"main", kOrigin},
-                         [&](bridge::Reply reply) { replies.push_back(std::move(reply)); });
-    EXPECT_EQ(replies.size(), 1u);
-    return replies.at(0);
+    return sorvani::testing::call(dispatcher_, "save_watchlist", args);
   }
 
   fs::path file() const { return directory_ / "watchlist.json"; }

@@ -1,0 +1,157 @@
+#include "services/http/http_service.hpp"
+
+#include <cstdlib>
+#include <limits>
+
+#include "services/http/request.hpp"
+#include "services/http/transfer.hpp"
+#include "services/http/transfer_loop.hpp"
+
+namespace sorvani::services::http {
+
+namespace {
+
+// The page's handle of a request until its head is answered.
+struct RequestHandle : Resource {
+  explicit RequestHandle(std::shared_ptr<Transfer> transfer) : transfer(std::move(transfer)) {}
+  void close() override { transfer->cancel(true); }
+  std::shared_ptr<Transfer> transfer;
+};
+
+// The page's handle of a response body.
+struct BodyHandle : Resource {
+  explicit BodyHandle(std::shared_ptr<Transfer> transfer) : transfer(std::move(transfer)) {}
+  void close() override { transfer->cancel(false); }
+  std::shared_ptr<Transfer> transfer;
+};
+
+// The handle of type T that the argument `rid` names, if there is one.
+template <typename T>
+std::shared_ptr<T> find_handle(const ResourceTable& resources, std::int64_t rid) {
+  if (rid < 0 || rid > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+  return resources.get<T>(static_cast<std::uint32_t>(rid));
+}
+
+bridge::Reply invalid_handle(std::int64_t rid) {
+  return bridge::Reply::failure("resource id " + std::to_string(rid) + " is invalid");
+}
+
+nlohmann::json head_json(const ResponseHead& head, std::uint32_t body_rid) {
+  nlohmann::json headers = nlohmann::json::array();
+  for (const auto& [name, value] : head.headers) headers.push_back({name, value});
+  return {{"status", head.status},
+          {"statusText", head.status_text},
+          {"url", head.url},
+          {"headers", std::move(headers)},
+          {"rid", body_rid}};
+}
+
+}  // namespace
+
+HttpOptions HttpOptions::from_environment(permissions::Scope scope) {
+  HttpOptions options{std::move(scope), "Sorvani/" SORVANI_VERSION, std::nullopt};
+  if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file && *ca_file) {
+    options.ca_file = ca_file;
+  }
+  return options;
+}
+
+HttpService::HttpService(ResourceTable& resources, HttpOptions options)
+    : resources_(resources), options_(std::move(options)) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  loop_ = std::make_shared<TransferLoop>();
+  thread_ = std::thread([loop = loop_] { loop->run(); });
+}
+
+HttpService::~HttpService() {
+  loop_->quit();
+  thread_.join();
+  curl_global_cleanup();
+}
+
+bridge::Reply HttpService::fetch(const bridge::Args& args, const bridge::Caller& caller) {
+  Request request = parse_request(args);
+  if (auto refusal = permissions::url_refusal(options_.scope, request.url)) {
+    return bridge::Reply::failure(*refusal);
+  }
+  auto transfer = std::make_shared<Transfer>(
+      loop_, request, TransferSettings{caller.origin, options_.user_agent, options_.ca_file});
+  return bridge::Reply::json(resources_.add(std::make_shared<RequestHandle>(std::move(transfer))));
+}
+
+void HttpService::send(const bridge::Args& args, const bridge::Responder& respond) {
+  std::int64_t rid = args.integer("rid");
+  auto request = find_handle<RequestHandle>(resources_, rid);
+  if (!request) return respond(invalid_handle(rid));
+  ResourceTable& resources = resources_;
+  auto transfer = request->transfer;
+  auto handle = static_cast<std::uint32_t>(rid);
+  auto refusal = transfer->send(
+      [&resources, handle, transfer, respond](std::variant<ResponseHead, std::string> result) {
+        // The request's handle is spent either way (a cancelled one is being closed already);
+        // the body, if any, gets its own.
+        if (!transfer->cancelled()) resources.close(handle);
+        if (auto* failure = std::get_if<std::string>(&result)) {
+          return respond(bridge::Reply::failure(std::move(*failure)));
+        }
+        std::uint32_t body_rid = resources.add(std::make_shared<BodyHandle>(transfer));
+        respond(bridge::Reply::json(head_json(std::get<ResponseHead>(result), body_rid)));
+      });
+  if (refusal) respond(bridge::Reply::failure(*refusal));
+}
+
+void HttpService::read_body(const bridge::Args& args, const bridge::Responder& respond) {
+  std::int64_t rid = args.integer("rid");
+  auto body = find_handle<BodyHandle>(resources_, rid);
+  if (!body) return respond(invalid_handle(rid));
+  ResourceTable& resources = resources_;
+  auto handle = static_cast<std::uint32_t>(rid);
+  auto transfer = body->transfer;
+  auto refusal = transfer->read([&resources, handle, transfer, respond](bridge::Reply reply) {
+    // A body read to its end or failed is done with (a cancelled one is being closed already).
+    bool done = !reply.ok() || reply.bytes.back() == 1;
+    if (done && !transfer->cancelled()) resources.close(handle);
+    respond(std::move(reply));
+  });
+  if (refusal) respond(bridge::Reply::failure(*refusal));
+}
+
+template <typename T>
+bridge::Reply HttpService::close_handle(const bridge::Args& args) {
+  std::int64_t rid = args.integer("rid");
+  if (!find_handle<T>(resources_, rid)) return invalid_handle(rid);
+  resources_.close(static_cast<std::uint32_t>(rid));
+  return bridge::Reply::null();
+}
+
+bridge::Reply HttpService::cancel(const bridge::Args& args) {
+  return close_handle<RequestHandle>(args);
+}
+
+bridge::Reply HttpService::cancel_body(const bridge::Args& args) {
+  return close_handle<BodyHandle>(args);
+}
+
+void register_http(bridge::Dispatcher& dispatcher, HttpService& service) {
+  using bridge::Args;
+  using bridge::Caller;
+  using bridge::Responder;
+  dispatcher.add("http.fetch",
+                 [&service](const Args& args, const Caller& caller, Responder respond) {
+                   respond(service.fetch(args, caller));
+                 });
+  dispatcher.add("http.send", [&service](const Args& args, const Caller&, Responder respond) {
+    service.send(args, respond);
+  });
+  dispatcher.add("http.readBody", [&service](const Args& args, const Caller&, Responder respond) {
+    service.read_body(args, respond);
+  });
+  dispatcher.add("http.cancel", [&service](const Args& args, const Caller&, Responder respond) {
+    respond(service.cancel(args));
+  });
+  dispatcher.add("http.cancelBody", [&service](const Args& args, const Caller&, Responder respond) {
+    respond(service.cancel_body(args));
+  });
+}
+
+}  // namespace sorvani::services::http

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "bridge/dispatcher.hpp"
+#include "permissions/permissions.hpp"
+#include "services/resources/resource_table.hpp"
+
+namespace sorvani::services::http {
+
+class TransferLoop;
+
+struct HttpOptions {
+  // The addresses requests may go to.
+  permissions::Scope scope;
+  // Sent when the caller gives no User-Agent.
+  std::string user_agent;
+  // Certificate authorities to trust instead of the system's.
+  std::optional<std::string> ca_file;
+
+  // The product's user agent, and the CA file named by SSL_CERT_FILE when that is set.
+  static HttpOptions from_environment(permissions::Scope scope);
+};
+
+// The page's HTTP client. Requests run on a thread of their own, all in one libcurl multi
+// handle, so the calling thread never waits for the network; any number may be in flight and
+// each can be cancelled at any stage without disturbing the others. The page holds requests and
+// bodies as handles in `resources`, which must outlive the service.
+class HttpService {
+ public:
+  HttpService(ResourceTable& resources, HttpOptions options);
+  ~HttpService();
+  HttpService(const HttpService&) = delete;
+  HttpService& operator=(const HttpService&) = delete;
+
+  // http.fetch {method, url, headers, body, maxRedirections, connectTimeout} → the request's
+  // handle. Nothing is sent yet; a URL outside the scope is refused here.
+  bridge::Reply fetch(const bridge::Args& args, const bridge::Caller& caller);
+  // http.send {rid} → {status, statusText, url, headers, rid (the body's handle)}, once the
+  // final response's headers are in.
+  void send(const bridge::Args& args, const bridge::Responder& respond);
+  // http.readBody {rid} → the next bytes of the body followed by one marker byte (1 at the end).
+  void read_body(const bridge::Args& args, const bridge::Responder& respond);
+  // http.cancel {rid} and http.cancelBody {rid} → null.
+  bridge::Reply cancel(const bridge::Args& args);
+  bridge::Reply cancel_body(const bridge::Args& args);
+
+ private:
+  template <typename T>
+  bridge::Reply close_handle(const bridge::Args& args);
+
+  ResourceTable& resources_;
+  HttpOptions options_;
+  std::shared_ptr<TransferLoop> loop_;
+  std::thread thread_;
+};
+
+// Adds http.fetch, http.send, http.readBody, http.cancel and http.cancelBody. The service must
+// outlive the dispatcher.
+void register_http(bridge::Dispatcher& dispatcher, HttpService& service);
+
+}  // namespace sorvani::services::http

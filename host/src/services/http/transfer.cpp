@@ -1,0 +1,257 @@
+#include "services/http/transfer.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "services/http/status.hpp"
+#include "services/http/transfer_loop.hpp"
+
+namespace sorvani::services::http {
+
+namespace {
+
+constexpr const char* kCancelled = "the request was cancelled";
+constexpr const char* kStopped = "the HTTP service has stopped";
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+bridge::Reply end_of_body() { return bridge::Reply::data({1}); }
+
+}  // namespace
+
+// What a locked section has decided to tell the page; delivered once the lock is released.
+struct Transfer::Outbox {
+  HeadCallback on_head;
+  std::optional<std::variant<ResponseHead, std::string>> head;
+  bridge::Responder reader;
+  std::optional<bridge::Reply> read;
+  bool resume = false;
+
+  void deliver(const std::shared_ptr<Transfer>& transfer) {
+    if (on_head && head) on_head(std::move(*head));
+    if (reader && read) reader(std::move(*read));
+    if (resume) transfer->loop_->resume(transfer);
+  }
+};
+
+Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
+                   const TransferSettings& settings)
+    : loop_(std::move(loop)), easy_(curl_easy_init()), url_(request.url) {
+  if (!easy_) throw std::runtime_error("cannot start a request to " + request.url);
+  for (const std::string& line : header_lines(request, settings.origin, settings.user_agent)) {
+    curl_slist* grown = curl_slist_append(header_list_.get(), line.c_str());
+    if (!grown) throw std::runtime_error("cannot start a request to " + request.url);
+    header_list_.release();
+    header_list_.reset(grown);
+  }
+  follows_redirects_ = request.max_redirections > 0;
+  CURL* easy = easy_.get();
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follows_redirects_ ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.max_redirections);
+  if (request.connect_timeout_ms) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *request.connect_timeout_ms);
+  }
+  if (settings.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file->c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list_.get());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header_callback);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write_callback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+
+  const std::string& method = request.method;
+  if (sends_body(request)) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (equals_ignoring_case(method, "HEAD")) {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    if (method != "HEAD") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+}
+
+std::optional<std::string> Transfer::send(HeadCallback on_head) {
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return kCancelled;
+    if (sent_) return "the request was already sent";
+    sent_ = true;
+    on_head_ = std::move(on_head);
+  }
+  loop_->start(shared_from_this());
+  return std::nullopt;
+}
+
+std::optional<std::string> Transfer::read(bridge::Responder respond) {
+  Outbox out;
+  {
+    std::lock_guard lock(mutex_);
+    if (reader_) return "a read of this body is already waiting";
+    reader_ = std::move(respond);
+    answer_read(out);
+  }
+  out.deliver(shared_from_this());
+  return std::nullopt;
+}
+
+void Transfer::cancel(bool request_only) {
+  Outbox out;
+  bool running = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || (request_only && head_answered_)) return;
+    cancelled_ = true;
+    running = sent_ && !ended_;
+    buffer_.clear();
+    answer_head(out);
+    answer_read(out);
+  }
+  out.deliver(shared_from_this());
+  if (running) loop_->stop(shared_from_this());
+}
+
+bool Transfer::cancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+void Transfer::finished(CURLcode result) {
+  if (result == CURLE_OK) return end(std::nullopt);
+  std::string detail = error_buffer_[0] ? error_buffer_ : curl_easy_strerror(result);
+  end("request to " + url_ + " failed: " + detail);
+}
+
+void Transfer::abandoned() { end(kStopped); }
+
+void Transfer::end(std::optional<std::string> failure) {
+  Outbox out;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || ended_) return;
+    ended_ = true;
+    failure_ = std::move(failure);
+    answer_head(out);
+    answer_read(out);
+  }
+  out.deliver(shared_from_this());
+}
+
+// Hands the head (or the failure) to the sender, unless that was done already.
+void Transfer::answer_head(Outbox& out) {
+  if (head_answered_ || !on_head_) return;
+  head_answered_ = true;
+  out.on_head = std::move(on_head_);
+  if (cancelled_) {
+    out.head = std::string(kCancelled);
+  } else if (failure_) {
+    out.head = *failure_;
+  } else {
+    char* url = nullptr;
+    curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url);
+    head_.url = url ? url : url_;
+    out.head = head_;
+  }
+}
+
+// Answers the waiting reader if there is something to answer: buffered bytes, the end of the
+// body, or the failure.
+void Transfer::answer_read(Outbox& out) {
+  if (!reader_) return;
+  if (cancelled_) {
+    out.read = bridge::Reply::failure(kCancelled);
+  } else if (!buffer_.empty()) {
+    std::size_t size = std::min(buffer_.size(), kChunkLimit);
+    std::vector<std::uint8_t> chunk(buffer_.begin(), buffer_.begin() + size);
+    buffer_.erase(buffer_.begin(), buffer_.begin() + size);
+    chunk.push_back(ended_ && !failure_ && buffer_.empty() ? 1 : 0);
+    out.read = bridge::Reply::data(std::move(chunk));
+    if (paused_ && buffer_.size() < kBufferLimit) {
+      paused_ = false;
+      out.resume = true;
+    }
+  } else if (failure_) {
+    out.read = bridge::Reply::failure(*failure_);
+  } else if (ended_) {
+    out.read = end_of_body();
+  } else {
+    return;
+  }
+  out.reader = std::move(reader_);
+  reader_ = nullptr;
+}
+
+bool Transfer::is_final_head() const {
+  long code = head_.status;
+  if (code >= 100 && code < 200) return false;
+  return !(follows_redirects_ && code >= 300 && code < 400 && has_location_);
+}
+
+size_t Transfer::header_callback(char* data, size_t size, size_t count, void* self) {
+  return static_cast<Transfer*>(self)->on_header(std::string_view(data, size * count));
+}
+
+size_t Transfer::write_callback(char* data, size_t size, size_t count, void* self) {
+  return static_cast<Transfer*>(self)->on_write(data, size * count);
+}
+
+size_t Transfer::on_header(std::string_view raw) {
+  std::string_view line = raw;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  Outbox out;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || head_answered_) return raw.size();
+    if (auto status = parse_status_line(line)) {
+      head_ = ResponseHead{status->code, status_text(*status), {}, {}};
+      has_location_ = false;
+    } else if (line.empty()) {
+      if (is_final_head()) answer_head(out);
+    } else if (line[0] == ' ' || line[0] == '\t') {
+      if (!head_.headers.empty()) head_.headers.back().second += " " + std::string(trim(line));
+    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+      std::string name(line.substr(0, colon));
+      if (equals_ignoring_case(name, "Location")) has_location_ = true;
+      head_.headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
+    }
+  }
+  out.deliver(shared_from_this());
+  return raw.size();
+}
+
+size_t Transfer::on_write(const char* data, size_t size) {
+  Outbox out;
+  size_t taken = size;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return 0;
+    // A response whose end of headers did not look final (a redirect libcurl then did not
+    // follow) is final once its body arrives.
+    answer_head(out);
+    if (buffer_.size() >= kBufferLimit) {
+      paused_ = true;
+      taken = CURL_WRITEFUNC_PAUSE;
+    } else {
+      buffer_.insert(buffer_.end(), data, data + size);
+      answer_read(out);
+    }
+  }
+  out.deliver(shared_from_this());
+  return taken;
+}
+
+}  // namespace sorvani::services::http

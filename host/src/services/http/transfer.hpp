@@ -1,0 +1,111 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bridge/reply.hpp"
+#include "services/http/request.hpp"
+
+namespace sorvani::services::http {
+
+class TransferLoop;
+
+// The final response's status line and headers.
+struct ResponseHead {
+  long status = 0;
+  std::string status_text;
+  std::string url;
+  HeaderList headers;
+};
+
+struct TransferSettings {
+  std::string origin;
+  std::string user_agent;
+  std::optional<std::string> ca_file;
+};
+
+// One request and its response body, shared between the page's handles and the transfer loop.
+// The page's side (send, read, cancel) may run on any thread; libcurl's callbacks run on the
+// loop's thread. Callbacks to the page are never made with the lock held.
+class Transfer : public std::enable_shared_from_this<Transfer> {
+ public:
+  using HeadCallback = std::function<void(std::variant<ResponseHead, std::string>)>;
+
+  // Pauses the transfer while this much of the body waits to be read.
+  static constexpr std::size_t kBufferLimit = 4 << 20;
+  // The most one read answers.
+  static constexpr std::size_t kChunkLimit = 1 << 20;
+
+  Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
+           const TransferSettings& settings);
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // Starts the request; `on_head` gets the final response's head, or the failure text. Answers
+  // a refusal when the request was already sent or cancelled.
+  std::optional<std::string> send(HeadCallback on_head);
+
+  // Answers the next piece of the body followed by one marker byte (1 at the end of the body,
+  // else 0), as soon as there is one; or the failure. Answers a refusal, without calling
+  // `respond`, while another read is waiting.
+  std::optional<std::string> read(bridge::Responder respond);
+
+  // Ends the transfer at any stage; a waiting send or read fails. With `request_only`, does
+  // nothing once the head has been answered (the body then belongs to its own handle).
+  void cancel(bool request_only);
+
+  // The loop's side.
+  CURL* easy() const { return easy_.get(); }
+  bool cancelled() const;
+  void finished(CURLcode result);
+  void abandoned();
+
+ private:
+  struct Outbox;
+
+  static size_t header_callback(char* data, size_t size, size_t count, void* self);
+  static size_t write_callback(char* data, size_t size, size_t count, void* self);
+  size_t on_header(std::string_view line);
+  size_t on_write(const char* data, size_t size);
+  void end(std::optional<std::string> failure);
+  bool is_final_head() const;
+  void answer_head(Outbox& out);
+  void answer_read(Outbox& out);
+
+  struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  };
+  struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+
+  std::shared_ptr<TransferLoop> loop_;
+  std::unique_ptr<CURL, EasyCleanup> easy_;
+  std::unique_ptr<curl_slist, ListCleanup> header_list_;
+  std::string url_;
+  bool follows_redirects_ = false;
+  char error_buffer_[CURL_ERROR_SIZE] = {};
+
+  mutable std::mutex mutex_;
+  bool sent_ = false;
+  bool head_answered_ = false;
+  bool ended_ = false;
+  bool cancelled_ = false;
+  bool paused_ = false;
+  std::optional<std::string> failure_;
+  HeadCallback on_head_;
+  bridge::Responder reader_;
+  ResponseHead head_;
+  bool has_location_ = false;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace sorvani::services::http
