@@ -39,6 +39,19 @@ std::string base64(const std::string& bytes) {
 
 char pattern_byte(std::size_t i) { return static_cast<char>((i * 7 + 3) % 251); }
 
+HttpOptions options_from_environment() {
+  return HttpOptions::from_environment(
+      permissions::Permissions(support::kEmbeddedOrigin).http_scope());
+}
+
+// A dispatcher that runs the page's calls through the permission table to `service`.
+bridge::Dispatcher http_dispatcher(HttpService& service) {
+  bridge::Dispatcher dispatcher(support::kEmbeddedOrigin);
+  dispatcher.set_authoriser(permissions::Permissions(support::kEmbeddedOrigin).authoriser());
+  register_http(dispatcher, service);
+  return dispatcher;
+}
+
 // A plain TCP socket listening on 127.0.0.1 that no request may ever reach.
 class SilentListener {
  public:
@@ -70,14 +83,11 @@ class SilentListener {
 class HttpServiceTest : public ::testing::Test {
  protected:
   HttpServiceTest()
-      : trust_("SSL_CERT_FILE", server_.ca_file().string()), dispatcher_(support::kEmbeddedOrigin) {
+      : trust_("SSL_CERT_FILE", server_.ca_file().string()),
+        service_(resources_, options_from_environment()),
+        dispatcher_(http_dispatcher(service_)) {
     add_routes(server_.server());
     server_.start();
-    permissions::Permissions permissions(support::kEmbeddedOrigin);
-    service_ = std::make_unique<HttpService>(
-        resources_, HttpOptions::from_environment(permissions.http_scope()));
-    dispatcher_.set_authoriser(permissions.authoriser());
-    register_http(dispatcher_, *service_);
     register_resource_commands(dispatcher_, resources_);
   }
 
@@ -183,7 +193,7 @@ class HttpServiceTest : public ::testing::Test {
   SilentListener listener_;
   std::atomic<int> slow_arrivals_ = 0;
   ResourceTable resources_;
-  std::unique_ptr<HttpService> service_;
+  HttpService service_;
   bridge::Dispatcher dispatcher_;
 };
 
@@ -468,6 +478,21 @@ TEST_F(HttpServiceTest, AClosedHandleCannotBeUsedAgain) {
             "resource id " + std::to_string(body) + " is invalid");
   EXPECT_EQ(call("resources.close", {{"rid", body}}).error,
             "resource id " + std::to_string(body) + " is invalid");
+}
+
+TEST_F(HttpServiceTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
+  support::ScopedEnv system_store("SSL_CERT_FILE", std::nullopt);
+  ResourceTable resources;
+  HttpService service(resources,
+                      HttpOptions::from_environment(
+                          permissions::Permissions(support::kEmbeddedOrigin).http_scope()));
+  bridge::Dispatcher dispatcher(support::kEmbeddedOrigin);
+  dispatcher.set_authoriser(permissions::Permissions(support::kEmbeddedOrigin).authoriser());
+  register_http(dispatcher, service);
+  bridge::Reply fetched = support::call(dispatcher, "http.fetch", get(server_.url("/hop/0")));
+  bridge::Reply sent = support::call(dispatcher, "http.send", {{"rid", fetched.value}});
+  EXPECT_FALSE(sent.ok());
+  EXPECT_NE(sent.error.find("certificate"), std::string::npos) << sent.error;
 }
 
 TEST_F(HttpServiceTest, ShuttingDownAnswersEveryWaitingCall) {
