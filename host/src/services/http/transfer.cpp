@@ -46,6 +46,7 @@ Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
   for (const std::string& line : header_lines(request, settings.origin, settings.user_agent)) {
     curl_slist* grown = curl_slist_append(header_list_.get(), line.c_str());
     if (!grown) throw std::runtime_error("cannot start a request to " + request.url);
+    // The list grows in place; `grown` is its head, a new one only for the first line.
     header_list_.release();
     header_list_.reset(grown);
   }
