@@ -6,7 +6,13 @@ export function retryDelay(repeatsMade: number): number {
   return Math.min(1000 * 2 ** repeatsMade, 30_000);
 }
 
-/** The interface's one query cache. Every query takes these defaults unless it sets its own. */
+/**
+ * The interface's one query cache. Every query takes these defaults unless it sets its own; the
+ * library's own defaults do the rest and are relied on: one shared entry and run per key, three
+ * repeats that wait while the window is hidden or the network is down, cancellation of a run
+ * whose last asker left, removal 5 minutes after the last asker left, and a new run of stale
+ * entries in use when the window shows again or the network comes back.
+ */
 export function createQueryClient(): QueryClient {
   return new QueryClient({ defaultOptions: { queries: { retryDelay } } });
 }
