@@ -1,6 +1,7 @@
 // Runs the end-to-end journeys against the real executable on a private desktop, with the
 // fixture sites standing in for the network.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { once } from 'node:events';
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -46,7 +47,8 @@ try {
     .filter((name) => name.endsWith('.test.mjs') && (!only || name.includes(only)))
     .map((name) => join('e2e/journeys', name));
   const { origins, caFile, controlUrl } = server;
-  const run = spawnSync(
+  // Spawned without blocking: the fixture sites answer from this very process.
+  const run = spawn(
     process.execPath,
     ['--test', '--test-concurrency=1', '--test-reporter=spec', ...journeys],
     {
@@ -58,7 +60,8 @@ try {
       },
     },
   );
-  status = run.status ?? 1;
+  const [code] = await once(run, 'exit');
+  status = code ?? 1;
 } finally {
   await server.stop();
   await desktop.stop();

@@ -25,8 +25,14 @@ export async function overrideFixture(site, path, reply) {
   if (!answer.ok) throw new Error(`override failed: ${answer.status} ${await answer.text()}`);
 }
 
+/** Clears every override and the request log. */
 export async function resetFixtures() {
   await fetch(`${fixtures().controlUrl}/reset`, { method: 'POST' });
+}
+
+/** The requests the fixture sites received since the last reset: [{site, method, path}]. */
+export async function receivedRequests() {
+  return (await fetch(`${fixtures().controlUrl}/requests`)).json();
 }
 
 const SOURCE_KEYS = ['otakudesu', 'oploverz', 'komiku', 'komikuApi'];

@@ -8,6 +8,9 @@
 #include "app/identity.hpp"
 #include "app/page_scripts.hpp"
 #include "services/files/text_files.hpp"
+#include "services/http/http_service.hpp"
+#include "services/resources/resource_commands.hpp"
+#include "updater/updater.hpp"
 
 namespace sorvani::app {
 
@@ -62,7 +65,15 @@ class OpenerService final : public Service {
 class HttpService final : public Service {
  public:
   const char* name() const override { return "http"; }
-  void init(ServiceContext&) override {}
+  void init(ServiceContext& context) override {
+    service_ = std::make_unique<services::http::HttpService>(
+        context.resources,
+        services::http::HttpOptions::from_environment(context.permissions.http_scope()));
+    services::http::register_http(context.dispatcher, *service_);
+  }
+
+ private:
+  std::unique_ptr<services::http::HttpService> service_;
 };
 
 std::vector<shell::FileFilter> read_filters(const bridge::Args& args) {
@@ -132,6 +143,22 @@ class FileService final : public Service {
   }
 };
 
+class UpdaterService final : public Service {
+ public:
+  const char* name() const override { return "updater"; }
+  void init(ServiceContext& context) override {
+    shell::Shell& shell = context.shell;
+    updater::UpdaterDeps deps{
+        .open_with_default_handler =
+            [&shell](const std::string& path) { return shell.open_with_default_handler(path); },
+        // The updater calls this from its worker; the loop is ended on the main thread.
+        .exit_application =
+            [&shell](int code) { shell.post([&shell, code] { shell.exit(code); }); },
+    };
+    updater::register_updater(context.dispatcher, context.resources, std::move(deps));
+  }
+};
+
 class RestartService final : public Service {
  public:
   explicit RestartService(RestartRequest& request) : request_(request) {}
@@ -185,11 +212,13 @@ std::vector<std::unique_ptr<Service>> standard_services() {
 
 std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart) {
   std::vector<std::unique_ptr<Service>> services;
+  services.push_back(std::make_unique<UpdaterService>());
   services.push_back(std::make_unique<RestartService>(restart));
   return services;
 }
 
-void register_event_commands(ServiceContext& context) {
+void register_shell_commands(ServiceContext& context) {
+  services::register_resource_commands(context.dispatcher, context.resources);
   static EventListeners listeners;
   shell::Shell& shell = context.shell;
   context.dispatcher.add("event.listen",

@@ -19,7 +19,8 @@ std::vector<std::unique_ptr<Service>> standard_services();
 // The services the start-up hook registers once the window exists: updater, then restart.
 std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart);
 
-// Events between the page and the host: listen, stop listening, emit.
-void register_event_commands(ServiceContext& context);
+// The shell's own commands: events between the page and the host (listen, stop listening,
+// emit) and closing the page's resource handles.
+void register_shell_commands(ServiceContext& context);
 
 }  // namespace sorvani::app

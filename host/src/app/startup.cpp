@@ -62,11 +62,12 @@ int run_application(char** argv) {
   AppConfig config = std::move(std::get<AppConfig>(configured));
 
   // 3. The command handler with the host's own commands.
+  // The page's handles outlive the commands, some of which (the updater) keep handles open.
+  services::ResourceTable resources;
   bridge::Dispatcher dispatcher(kEmbeddedOrigin);
   permissions::Permissions permissions(kEmbeddedOrigin);
   dispatcher.set_authoriser(permissions.authoriser());
   services::FileGrants grants;
-  services::ResourceTable resources;
   std::vector<std::vector<unsigned char>> icons;
   for (const auto& [key, file] : *config.icon_files) icons.push_back(assets::unpack(file));
 
@@ -82,17 +83,26 @@ int run_application(char** argv) {
   }
   ServiceContext context{*shell, dispatcher, permissions, grants, resources};
   register_own_commands(context);
-  register_event_commands(context);
+  register_shell_commands(context);
   RestartRequest restart;
   std::vector<std::unique_ptr<Service>> hook_services;
 
   // 4. The event loop; once ready: services, windows, then the start-up hook's services.
   int code = shell->run([&] {
-    for (auto& service : services) service->init(context);
-    for (const shell::WindowSettings& window : config.windows) shell->create_window(window);
-    hook_services = startup_hook_services(restart);
-    for (auto& service : hook_services) service->init(context);
+    try {
+      for (auto& service : services) service->init(context);
+      for (const shell::WindowSettings& window : config.windows) shell->create_window(window);
+      hook_services = startup_hook_services(restart);
+      for (auto& service : hook_services) service->init(context);
+    } catch (const std::exception& error) {
+      // A service or window that cannot start leaves nothing worth running.
+      std::fprintf(stderr, "start-up failed: %s\n", error.what());
+      shell->exit(kStartupFailureExitCode);
+    }
   });
+  // Services hold handles in `resources` and run threads that reach the shell: they end first.
+  hook_services.clear();
+  services.clear();
   if (restart.requested) {
     shell.reset();
     execv("/proc/self/exe", argv);

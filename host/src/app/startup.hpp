@@ -11,6 +11,7 @@
 namespace sorvani::app {
 
 inline constexpr int kConfigFailureExitCode = 101;
+inline constexpr int kStartupFailureExitCode = 1;
 
 // Builds the configuration on its own thread; the exit code instead when that fails (the
 // reason is printed to standard error).

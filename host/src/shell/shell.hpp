@@ -96,6 +96,7 @@ class Shell {
                                    const std::vector<FileFilter>& filters, PathCallback done) = 0;
 
   // Opens an address or a file in the desktop's default handler; an error text on failure.
+  // Callable from any thread.
   virtual std::optional<std::string> open_with_default_handler(const std::string& target) = 0;
 
   // Shows a desktop notification under the application's identity; `on_activate` runs on the

@@ -5,7 +5,13 @@
 namespace sorvani::services {
 
 ResourceTable::~ResourceTable() {
-  for (auto& [rid, resource] : resources_) resource->close();
+  // Taken out under the lock: closing a resource may reach back into the table.
+  std::map<std::uint32_t, std::shared_ptr<Resource>> remaining;
+  {
+    std::lock_guard lock(mutex_);
+    remaining.swap(resources_);
+  }
+  for (auto& [rid, resource] : remaining) resource->close();
 }
 
 std::uint32_t ResourceTable::add(std::shared_ptr<Resource> resource) {

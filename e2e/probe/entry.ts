@@ -1,0 +1,20 @@
+// Loaded into the running application by journeys that exercise the engine before a screen
+// shows its result: the same modules the interface bundles, over the real bridge and host.
+import * as fetchLayer from '../../engine/fetch.ts';
+import * as registry from '../../engine/registry.ts';
+import * as otakudesu from '../../engine/otakudesu/index.ts';
+import * as search from '../../engine/search.ts';
+import * as updates from '../../services/updateChecker.ts';
+
+async function settle<T>(work: () => Promise<T>): Promise<{ value?: T; error?: unknown }> {
+  try {
+    return { value: await work() };
+  } catch (error) {
+    const { name, message, status } = error as { name?: string; message?: string; status?: number };
+    return { error: { name, message, status } };
+  }
+}
+
+Object.assign(window, {
+  __sorvaniProbe: { fetchLayer, registry, otakudesu, search, updates, settle },
+});
