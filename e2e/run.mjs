@@ -11,12 +11,12 @@ import { startFixtureServer } from './fixtures/server.mjs';
 
 const NAMESPACE_MARK = 'SORVANI_E2E_NAMESPACE';
 
-// First pass: start again inside a private mount namespace, where /etc/hosts can be replaced
-// for this run alone.
+// First pass: start again inside private mount and network namespaces, where /etc/hosts can be
+// replaced and port 443 taken for this run alone, so runs never meet each other.
 if (!process.env[NAMESPACE_MARK]) {
   const again = spawnSync(
     'unshare',
-    ['--mount', '--propagation', 'private', process.execPath, ...process.argv.slice(1)],
+    ['--mount', '--net', '--propagation', 'private', process.execPath, ...process.argv.slice(1)],
     { stdio: 'inherit', env: { ...process.env, [NAMESPACE_MARK]: '1' } },
   );
   if (again.error) throw again.error;
@@ -34,6 +34,7 @@ writeFileSync(
   ].join('\n'),
 );
 execFileSync('mount', ['--bind', hosts, '/etc/hosts']);
+execFileSync('ip', ['link', 'set', 'lo', 'up']);
 
 const desktop = await startDesktop();
 const server = await startFixtureServer({
