@@ -1,7 +1,7 @@
 # One entry point: the interface is built with Vite, then the host with CMake, which embeds it.
 BUILD_DIR ?= build/host
 HOST_BIN := $(BUILD_DIR)/sorvani
-UI_SOURCES := $(shell find bridge engine library services ui build -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
+UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
 .PHONY: all deps ui host run check-display test test-host test-ui test-e2e bench demo format clean
 

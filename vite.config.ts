@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { assetFileName, bundleShape } from './build/bundleShape.ts';
+import { assetFileName, bundleShape } from './tools/bundleShape.ts';
 
 export default defineConfig({
   plugins: [react(), bundleShape()],
@@ -17,6 +17,6 @@ export default defineConfig({
   test: {
     globals: true,
     environment: 'jsdom',
-    include: ['{bridge,engine,library,services,ui,build}/**/*.test.{ts,tsx}'],
+    include: ['{bridge,engine,library,services,ui,tools}/**/*.test.{ts,tsx}'],
   },
 });
