@@ -56,13 +56,45 @@ test('only the embedded top document reaches the host', async (t) => {
       assert.equal(readFileSync(WATCHLIST(folders.dataHome), 'utf8'), '{"a":1}');
     });
 
+    await t.test('the permission table refuses what it does not grant', async () => {
+      const call = `
+        const [command, args, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+        fetch('sorvani-ipc://localhost/' + command, {method: 'POST', body: JSON.stringify(args)})
+          .then(r => r.json().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
+      `;
+      const watchlist = WATCHLIST(folders.dataHome);
+      const cases = [
+        [
+          'http.fetch',
+          { method: 'GET', url: 'http://example.com/', headers: [] },
+          /^400 url not allowed on the configured scope: http:\/\/example\.com\//,
+        ],
+        ['fs.readTextFile', { path: watchlist }, /^400 forbidden path: /],
+        ['fs.readTextFile', { path: '/etc/passwd' }, /^400 forbidden path: \/etc\/passwd/],
+        [
+          'opener.openUrl',
+          { url: 'file:///etc/passwd' },
+          /^400 url not allowed on the configured scope/,
+        ],
+        ['dialog.confirm', { message: 'x' }, /^400 dialog\.confirm not allowed/],
+      ];
+      for (const [command, args, expected] of cases) {
+        assert.match(await driver.executeAsyncScript(call, command, args), expected, command);
+      }
+      const confirmed = await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        Promise.resolve(window.confirm('Hapus?')).then(v => done('answered ' + v), e => done('refused ' + e.message));
+      `);
+      assert.match(confirmed, /^refused dialog\.confirm not allowed/);
+    });
+
     await t.test('an unknown command fails with a text', async () => {
       const seen = await driver.executeAsyncScript(`
         const done = arguments[arguments.length - 1];
         fetch('sorvani-ipc://localhost/no.such', {method: 'POST', body: '{}'})
           .then(r => r.json().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
       `);
-      assert.equal(seen, '400 command no.such not found');
+      assert.match(seen, /^400 no\.such not allowed/);
     });
   } finally {
     await app.quit();

@@ -31,7 +31,7 @@ Dispatcher make_dispatcher(int* runs) {
   dispatcher.add("throws",
                  [](const Args&, const Caller&, Responder) { throw std::runtime_error("boom"); });
   dispatcher.set_authoriser([](const Caller&, std::string_view command) {
-    return command == "table.op"
+    return command == "table.op" || command == "table.absent"
                ? std::nullopt
                : std::optional<std::string>(std::string(command) + " not allowed");
   });
@@ -83,7 +83,8 @@ TEST(Dispatch, AnswersEveryCallExactlyOnce) {
       {"own", {{"title", 3}}, false, "invalid args `title` for command `own`"},
       {"own", nlohmann::json::array(), false, "expected an object"},
       {"table.op", nlohmann::json::object(), true, ""},
-      {"nope", nlohmann::json::object(), false, "command nope not found"},
+      {"nope", nlohmann::json::object(), false, "nope not allowed"},
+      {"table.absent", nlohmann::json::object(), false, "command table.absent not found"},
       {"throws", nlohmann::json::object(), false, "throws not allowed"},
   };
   for (const Case& c : cases) {

@@ -29,13 +29,11 @@ void Dispatcher::dispatch(std::string_view command, const Json& args, const Call
     respond(Reply::failure("calls from origin '" + caller.origin + "' are not allowed"));
     return;
   }
+  // Everything but the host's own commands passes the permission table first, so an operation
+  // the table does not grant is refused by name whether or not this host offers it.
   auto it = commands_.find(command);
-  if (it == commands_.end()) {
-    respond(Reply::failure("command " + std::string(command) + " not found"));
-    return;
-  }
-  const Entry& entry = it->second;
-  if (!entry.own) {
+  const bool own = it != commands_.end() && it->second.own;
+  if (!own) {
     std::optional<std::string> refusal =
         authoriser_ ? authoriser_(caller, command)
                     : std::optional<std::string>(std::string(command) + " not allowed");
@@ -44,6 +42,11 @@ void Dispatcher::dispatch(std::string_view command, const Json& args, const Call
       return;
     }
   }
+  if (it == commands_.end()) {
+    respond(Reply::failure("command " + std::string(command) + " not found"));
+    return;
+  }
+  const Entry& entry = it->second;
   // A handler that throws before replying must still answer the call exactly once.
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Responder once = [answered, respond](Reply reply) {
