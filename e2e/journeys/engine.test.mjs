@@ -75,7 +75,8 @@ test('the engine reaches the sites through the host', async (t) => {
           JSON.stringify(calls),
         );
         assert.ok(calls.length <= 5, `${calls.length} requests: ${JSON.stringify(calls)}`);
-        assert.ok(outcome.value || outcome.error, JSON.stringify(outcome));
+        const titles = (outcome.value ?? []).map((anime) => anime.title);
+        assert.ok(titles.includes('Ksatria Bulan Perak'), JSON.stringify(outcome));
       },
     );
 
