@@ -50,6 +50,10 @@ test-e2e: host
 bench: host
 	node bench/run.mjs
 
+demo: deps
+	$(MAKE) host
+	node e2e/demo.mjs
+
 format:
 	npx prettier --write .
 	find host -name '*.cpp' -o -name '*.hpp' | grep -v '/build' | xargs clang-format -i
