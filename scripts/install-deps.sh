@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
   libgtest-dev libcpp-httplib-dev libssl-dev
   nodejs npm
-  xvfb xauth dbus dbus-x11 dunst xdotool minisign openssl iproute2 util-linux x11-utils
+  xvfb xauth dbus dbus-x11 dunst xdotool minisign openssl iproute2 util-linux x11-utils imagemagick
   fonts-dejavu-core
 )
 

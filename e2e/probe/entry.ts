@@ -5,6 +5,12 @@ import * as registry from '../../engine/registry.ts';
 import * as otakudesu from '../../engine/otakudesu/index.ts';
 import * as search from '../../engine/search.ts';
 import * as updates from '../../services/updateChecker.ts';
+import * as libraryBackup from '../../library/backup.ts';
+import * as libraryMutations from '../../library/mutations.ts';
+import * as libraryStore from '../../library/store.ts';
+
+// The library without its React hook, so the probe carries no React of its own.
+const library = { ...libraryStore, ...libraryMutations, ...libraryBackup };
 
 async function settle<T>(work: () => Promise<T>): Promise<{ value?: T; error?: unknown }> {
   try {
@@ -16,5 +22,5 @@ async function settle<T>(work: () => Promise<T>): Promise<{ value?: T; error?: u
 }
 
 Object.assign(window, {
-  __sorvaniProbe: { fetchLayer, registry, otakudesu, search, updates, settle },
+  __sorvaniProbe: { fetchLayer, registry, otakudesu, search, updates, settle, library },
 });
