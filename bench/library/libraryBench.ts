@@ -87,6 +87,8 @@ export interface Timing {
   minMs: number;
 }
 
+const COMMITS = ['recordWatch', 'saveProgress', 'setReadingPage'] as const;
+
 export interface LibraryBenchFigures {
   size: LibraryBenchSize;
   storedChars: number;
@@ -95,11 +97,12 @@ export interface LibraryBenchFigures {
   saved: boolean;
   /** Baseline of a commit: the compact JSON text of the library written to storage. */
   writeText: Timing;
-  commits: Record<'recordWatch' | 'saveProgress' | 'setReadingPage', Timing>;
+  commits: Record<(typeof COMMITS)[number], Timing>;
   /** Baseline of validation: parsing the stored text. */
   parse: Timing;
   validate: Timing;
-  load: Timing;
+  /** Null when the storage refused the library's text, so there was nothing to load. */
+  load: Timing | null;
 }
 
 function time(rounds: number, run: (round: number) => void): Timing {
@@ -113,18 +116,68 @@ function time(rounds: number, run: (round: number) => void): Timing {
   return { medianMs: samples[samples.length >> 1], minMs: samples[0] };
 }
 
+/** Whether the storage took `text` as the stored library. */
+function storeText(text: string): boolean {
+  try {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** `size` with every count multiplied by `factor`, rounded down. */
+export function scaledSize(size: LibraryBenchSize, factor: number): LibraryBenchSize {
+  const scaled = (count: number) => Math.floor(count * factor);
+  return {
+    history: scaled(size.history),
+    watchedEpisodeIds: scaled(size.watchedEpisodeIds),
+    progress: scaled(size.progress),
+    reading: scaled(size.reading),
+    readChapterIds: scaled(size.readChapterIds),
+    favorites: scaled(size.favorites),
+  };
+}
+
+export interface StoredFit {
+  size: LibraryBenchSize;
+  storedChars: number;
+}
+
+/**
+ * The largest library of `size`'s proportions whose text the storage takes, found by halving the
+ * scale `steps` times (to within 1/2^steps of `size`). Leaves no library stored.
+ */
+export function largestStoredSize(size: LibraryBenchSize = HEAVY_LIBRARY, steps = 10): StoredFit {
+  const fits = (factor: number) => {
+    localStorage.removeItem(LIBRARY_STORAGE_KEY);
+    const text = JSON.stringify(heavyLibrary(scaledSize(size, factor)));
+    const stored = storeText(text);
+    localStorage.removeItem(LIBRARY_STORAGE_KEY);
+    return stored ? text.length : null;
+  };
+  const whole = fits(1);
+  if (whole !== null) return { size, storedChars: whole };
+  let low = 0;
+  let high = 1;
+  for (let step = 0; step < steps; step++) {
+    const middle = (low + high) / 2;
+    if (fits(middle) === null) high = middle;
+    else low = middle;
+  }
+  return { size: scaledSize(size, low), storedChars: fits(low) ?? 0 };
+}
+
 /** Measures on the heavy library; leaves it current and stored (where it fits). */
 export function runLibraryBench(rounds = 15, size: LibraryBenchSize = HEAVY_LIBRARY) {
   const library = heavyLibrary(size);
   commitLibrary(library);
   const saved = librarySaveError() === null;
   const text = JSON.stringify(library);
-  const writeText = time(rounds, () => {
-    try {
-      localStorage.setItem(LIBRARY_STORAGE_KEY, JSON.stringify(currentLibrary()));
-    } catch {
-      // A full storage costs the same serialisation; the figure still holds.
-    }
+  // Each round writes a text that differs from the stored one, as a commit's does: a storage may
+  // skip writing a value equal to the one it holds.
+  const writeText = time(rounds, (round) => {
+    storeText(JSON.stringify({ ...currentLibrary(), preferredQuality: round + 10 }));
   });
   const commits = {
     recordWatch: time(rounds, (round) => {
@@ -141,8 +194,8 @@ export function runLibraryBench(rounds = 15, size: LibraryBenchSize = HEAVY_LIBR
   const parse = time(rounds, () => JSON.parse(text));
   const parsed: unknown = JSON.parse(text);
   const validate = time(rounds, () => validateLibrary(parsed));
-  localStorage.setItem(LIBRARY_STORAGE_KEY, text);
-  const load = time(rounds, () => loadLibrary());
+  let load: Timing | null = null;
+  if (storeText(text)) load = time(rounds, () => loadLibrary());
   const figures: LibraryBenchFigures = {
     size,
     storedChars: text.length,
@@ -170,11 +223,16 @@ export function formatLibraryBench(figures: LibraryBenchFigures): string {
     `stored text: ${(figures.storedChars / 1e6).toFixed(2)} M characters; ` +
       `stored: ${figures.saved ? 'yes' : 'no (storage refused it)'}; ${figures.rounds} rounds each`,
     `baseline, JSON text written: ${ms(figures.writeText)}`,
-    ...Object.entries(figures.commits).map(
-      ([name, timing]) => `commit ${name}: ${ms(timing)} (${ratio(timing, figures.writeText)})`,
-    ),
+    // In a fixed order: figures that crossed WebDriver come back with their keys reordered.
+    ...COMMITS.map((name) => {
+      const timing = figures.commits[name];
+      return `commit ${name}: ${ms(timing)} (${ratio(timing, figures.writeText)})`;
+    }),
     `baseline, JSON.parse of the stored text: ${ms(figures.parse)}`,
     `validateLibrary: ${ms(figures.validate)} (${ratio(figures.validate, figures.parse)})`,
-    `loadLibrary (read, parse, validate): ${ms(figures.load)} (${ratio(figures.load, figures.parse)})`,
+    figures.load === null
+      ? 'loadLibrary (read, parse, validate): not measured, the storage refused the text'
+      : `loadLibrary (read, parse, validate): ${ms(figures.load)} ` +
+        `(${ratio(figures.load, figures.parse)})`,
   ].join('\n');
 }

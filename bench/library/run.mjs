@@ -1,7 +1,12 @@
-// Runs the library benchmark under Node: `node bench/library/run.mjs [rounds]`.
-// Node has no local storage, so an unlimited one in memory stands in for the web view's.
+// Runs the library benchmark twice: under Node, with an unlimited local storage in memory, and in
+// the real application's web view under Xvfb, where WebKit's own local storage and its quota
+// apply. `node bench/library/run.mjs [rounds]`; the second half needs build/host/sorvani.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { runnerImport } from 'vite';
+import { build, runnerImport } from 'vite';
+import { APP_BINARY, launchApp } from '../../e2e/support/app.mjs';
+import { startDesktop } from '../../e2e/support/desktop.mjs';
 
 class MemoryStorage {
   #items = new Map();
@@ -25,9 +30,89 @@ class MemoryStorage {
   }
 }
 
-globalThis.localStorage = new MemoryStorage();
 const path = fileURLToPath(new URL('./libraryBench.ts', import.meta.url));
-const { module } = await runnerImport(path, { configFile: false, logLevel: 'silent' });
 const rounds = Number(process.argv[2] ?? 15);
-console.log(`node ${process.version}`);
+
+globalThis.localStorage = new MemoryStorage();
+const { module } = await runnerImport(path, { configFile: false, logLevel: 'silent' });
+console.log(`-- node ${process.version}, local storage in memory`);
 console.log(module.formatLibraryBench(module.runLibraryBench(rounds)));
+
+/** The benchmark module as one script that leaves its exports on window.__libraryBench. */
+async function pageScript() {
+  const result = await build({
+    configFile: false,
+    logLevel: 'warn',
+    publicDir: false,
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: path, formats: ['iife'], name: 'libraryBench' },
+    },
+  });
+  const [chunk] = (Array.isArray(result) ? result[0] : result).output;
+  return `${chunk.code}\nwindow.__libraryBench = libraryBench;`;
+}
+
+// The smallest step performance.now() takes in the page, in milliseconds: WebKit coarsens it.
+const TIMER_STEP = `
+  let step = Infinity;
+  for (let i = 0; i < 20; i++) {
+    const start = performance.now();
+    let now = start;
+    while (now === start) now = performance.now();
+    step = Math.min(step, now - start);
+  }
+  return step;`;
+
+function webKitVersion() {
+  try {
+    const version = execFileSync('dpkg-query', ['-W', '-f=${Version}', 'libwebkit2gtk-4.1-0'], {
+      encoding: 'utf8',
+    });
+    return `WebKitGTK ${version}`;
+  } catch {
+    return 'WebKitGTK of unknown version';
+  }
+}
+
+async function inWebView() {
+  if (!existsSync(APP_BINARY)) {
+    console.log(`-- web view: skipped, ${APP_BINARY} is missing (make host builds it)`);
+    return;
+  }
+  const script = await pageScript();
+  const desktop = await startDesktop();
+  try {
+    const app = await launchApp({ env: desktop.env });
+    try {
+      const { driver } = app;
+      await driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
+      await driver.executeScript(script);
+      const bench = (call, ...args) =>
+        driver.executeScript(`return window.__libraryBench.${call};`, ...args);
+      const step = await driver.executeScript(TIMER_STEP);
+      console.log(`-- web view of ${APP_BINARY}, ${webKitVersion()}`);
+      console.log(`performance.now() step in the page: ${step} ms`);
+
+      const heavy = await bench('runLibraryBench(arguments[0])', rounds);
+      console.log(module.formatLibraryBench(heavy));
+      if (heavy.saved) return;
+
+      const fit = await bench('largestStoredSize()');
+      console.log(
+        `-- largest library of the same proportions the web view's storage takes: ` +
+          `${(fit.storedChars / 1e6).toFixed(2)} M characters ` +
+          `(${((100 * fit.storedChars) / heavy.storedChars).toFixed(1)} % of the heavy one)`,
+      );
+      const largest = await bench('runLibraryBench(arguments[0], arguments[1])', rounds, fit.size);
+      console.log(module.formatLibraryBench(largest));
+    } finally {
+      await app.quit();
+    }
+  } finally {
+    await desktop.stop();
+  }
+}
+
+await inWebView();
