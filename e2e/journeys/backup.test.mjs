@@ -52,12 +52,10 @@ function property(id, name) {
 }
 
 /**
- * The visible GTK file choosers. Without a title of their own they carry the program's name,
- * as the main window does (xdotool matches names without regard to case), so the window role
- * tells them apart.
+ * The visible GTK file choosers, by their titles and window role.
  */
 const visibleChoosers = () =>
-  visibleWindows('^sorvani$').filter((id) =>
+  visibleWindows('^(Buka|Simpan) file$').filter((id) =>
     property(id, 'WM_WINDOW_ROLE').includes('"GtkFileChooserDialog"'),
   );
 

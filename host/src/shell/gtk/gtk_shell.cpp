@@ -337,7 +337,7 @@ void run_chooser(GtkFileChooserNative* dialog, PathCallback done) {
 
 void GtkShell::choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, parent_window(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      "Buka file", parent_window(), GTK_FILE_CHOOSER_ACTION_OPEN, "_Buka", "_Batal");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
   add_filters(GTK_FILE_CHOOSER(dialog), filters);
   run_chooser(dialog, std::move(done));
@@ -346,7 +346,7 @@ void GtkShell::choose_file_to_open(const std::vector<FileFilter>& filters, PathC
 void GtkShell::choose_file_to_save(const std::optional<std::string>& default_name,
                                    const std::vector<FileFilter>& filters, PathCallback done) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, parent_window(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      "Simpan file", parent_window(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Simpan", "_Batal");
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
   if (default_name)
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), default_name->c_str());
