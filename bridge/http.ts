@@ -52,30 +52,44 @@ function headerPairs(headers: HostRequestInit['headers']): [string, string][] {
 
 function bodyStream(rid: number, signal?: AbortSignal): ReadableStream<Uint8Array> {
   let done = false;
+  let onAbort = () => {};
+  const finish = () => {
+    done = true;
+    signal?.removeEventListener('abort', onAbort);
+  };
   const cancelBody = () => {
     if (done) return;
-    done = true;
+    finish();
     void invoke('http.cancelBody', { rid }).catch(() => undefined);
   };
   return new ReadableStream<Uint8Array>({
+    start(controller) {
+      // A read may wait on the network for long: the signal ends it without waiting for the host.
+      onAbort = () => {
+        cancelBody();
+        controller.error(abortError(signal!));
+      };
+      signal?.addEventListener('abort', onAbort, { once: true });
+    },
     async pull(controller) {
-      if (signal?.aborted) {
-        cancelBody();
-        controller.error(abortError(signal));
-        return;
-      }
-      // The host answers the chunk followed by one byte: 1 at the end of the body, else 0.
-      const answer = await invokeBytes('http.readBody', { rid });
-      if (signal?.aborted) {
-        cancelBody();
-        controller.error(abortError(signal));
-        return;
-      }
-      const chunk = answer.subarray(0, answer.length - 1);
-      if (chunk.length) controller.enqueue(chunk);
-      if (answer[answer.length - 1] === 1) {
-        done = true;
-        controller.close();
+      // The host answers the chunk followed by one byte: 1 at the end of the body, else 0. An
+      // empty chunk that is not the end is read past, or the stream would wait for nothing.
+      try {
+        for (;;) {
+          const answer = await invokeBytes('http.readBody', { rid });
+          if (done) return;
+          const chunk = answer.subarray(0, answer.length - 1);
+          if (chunk.length) controller.enqueue(chunk);
+          if (answer[answer.length - 1] === 1) {
+            finish();
+            controller.close();
+            return;
+          }
+          if (chunk.length) return;
+        }
+      } catch (error) {
+        finish();
+        throw error;
       }
     },
     cancel: cancelBody,
