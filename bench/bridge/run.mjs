@@ -158,6 +158,9 @@ try {
       `(host: hostFetch over HTTPS; libcurl: same page, in-process; page: the web view's own ` +
       `fetch over HTTP):`,
   );
+  // One untimed round first: the page's first fetches run colder code.
+  await pageFetches(driver, 'host', https.url);
+  await pageFetches(driver, 'page', http.url);
   for (let round = 1; round <= ROUNDS; round++) {
     // Interleaved, so drift on the machine touches all alike.
     rounds.host.push(await pageFetches(driver, 'host', https.url));
