@@ -1,8 +1,10 @@
 #include "app/startup.hpp"
 
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -104,10 +106,14 @@ int run_application(char** argv) {
   hook_services.clear();
   services.clear();
   if (restart.requested) {
+    // A new process takes over; this one ends normally, so the web engine's helper processes
+    // end and are reaped with it rather than lingering in the new program.
     shell.reset();
-    execv("/proc/self/exe", argv);
-    std::perror("restart failed");
-    return 1;
+    pid_t successor = 0;
+    if (int error = posix_spawn(&successor, "/proc/self/exe", nullptr, nullptr, argv, environ)) {
+      std::fprintf(stderr, "restart failed: %s\n", std::strerror(error));
+      return 1;
+    }
   }
   return code;
 }

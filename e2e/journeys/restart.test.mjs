@@ -1,0 +1,49 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { APP_BINARY, launchApp } from '../support/app.mjs';
+
+const running = () => {
+  try {
+    return execFileSync('pgrep', ['-f', `^${APP_BINARY}`], { encoding: 'utf8' })
+      .trim()
+      .split('\n');
+  } catch {
+    return [];
+  }
+};
+
+const visibleWindows = () => {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Sorvani$'], {
+      encoding: 'utf8',
+    })
+      .trim()
+      .split('\n');
+  } catch {
+    return [];
+  }
+};
+
+test('a restart ends the application and starts it again with a window', async () => {
+  const app = await launchApp();
+  try {
+    const [before] = running();
+    assert.ok(before && visibleWindows().length === 1);
+    // The automation session ends with the process, possibly before this call answers.
+    await app.driver
+      .executeScript(
+        "fetch('sorvani-ipc://localhost/process.restart', { method: 'POST', body: '{}' })",
+      )
+      .catch(() => undefined);
+    const restarted = () => {
+      const now = running();
+      return now.length === 1 && now[0] !== before && visibleWindows().length === 1;
+    };
+    for (let i = 0; i < 100 && !restarted(); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(restarted(), `processes ${running()}, windows ${visibleWindows()}`);
+  } finally {
+    for (const pid of running()) process.kill(Number(pid), 'SIGTERM');
+    await app.quit();
+  }
+});
