@@ -9,9 +9,9 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "Bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 700);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", g_getenv("BARE_DATA_DIR"), "base-cache-directory",
-      g_getenv("BARE_DATA_DIR"), nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", g_getenv("BARE_DATA_DIR"),
+                                      "base-cache-directory", g_getenv("BARE_DATA_DIR"), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);

@@ -12,7 +12,6 @@ const OUT = mkdtempSync(join(tmpdir(), 'sorvani-bench-'));
 // Inside the centred 1100 × 700 window on a 1920 × 1080 screen, away from any text.
 const PROBE_X = 420;
 const PROBE_Y = 200;
-const BACKGROUND = '090c11';
 
 function compile(name, source, packages) {
   const flags = execFileSync('pkg-config', ['--cflags', '--libs', ...packages], {
@@ -67,7 +66,7 @@ async function measure(binary, env, probe) {
   const start = monotonicMs();
   const child = spawn(binary, [], { env: runEnv, stdio: 'ignore' });
   const paintMs = Number(
-    execFileSync(probe, [String(PROBE_X), String(PROBE_Y), BACKGROUND, start.toFixed(3), '20000'], {
+    execFileSync(probe, [String(PROBE_X), String(PROBE_Y), start.toFixed(3), '20000'], {
       env: runEnv,
       encoding: 'utf8',
     }).trim(),
