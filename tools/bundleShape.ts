@@ -5,7 +5,9 @@ export const BUNDLE_SHAPE: readonly RegExp[] = [
   /^index\.html$/,
   /^assets\/index-[\w-]+\.js$/,
   /^assets\/index-[\w-]+\.css$/,
-  ...[400, 500, 600, 700, 800].map((weight) => new RegExp(`^assets/barlow-${weight}-latin-[\\w-]+\\.woff2$`)),
+  ...[400, 500, 600, 700, 800].map(
+    (weight) => new RegExp(`^assets/barlow-${weight}-latin-[\\w-]+\\.woff2$`),
+  ),
 ];
 
 /** Names Barlow's Latin files "barlow-{weight}-latin-{hash}.woff2". */
@@ -18,7 +20,8 @@ export function assetFileName(name: string | undefined): string {
 export function bundleShapeProblems(files: readonly string[]): string[] {
   const problems: string[] = [];
   for (const file of files) {
-    if (!BUNDLE_SHAPE.some((pattern) => pattern.test(file))) problems.push(`unexpected file ${file}`);
+    if (!BUNDLE_SHAPE.some((pattern) => pattern.test(file)))
+      problems.push(`unexpected file ${file}`);
   }
   for (const pattern of BUNDLE_SHAPE) {
     const count = files.filter((file) => pattern.test(file)).length;

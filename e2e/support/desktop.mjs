@@ -64,6 +64,8 @@ export async function startDesktop() {
     DISPLAY: display,
     DBUS_SESSION_BUS_ADDRESS: busAddress,
     NO_AT_BRIDGE: '1',
+    // Software rendering's shader cache only adds noise to short-lived test runs.
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
   delete env.WAYLAND_DISPLAY;
   const dunst = start('dunst', [], { env, stdio: ['ignore', 'ignore', 'ignore'] });
