@@ -10,9 +10,9 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
 import { createServer as createHttpsServer } from 'node:https';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { build } from 'vite';
+import { buildPageScript } from '../../e2e/support/pageScript.mjs';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
 
@@ -99,17 +99,9 @@ async function baselineFetches(binary, url, caFile, count) {
   return mean(times);
 }
 
-/** The page side of the benchmark as one script, kept in memory. */
-async function benchBundle() {
-  const [{ output }] = await build({
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      write: false,
-      lib: { entry: resolve('bench/bridge/entry.ts'), formats: ['iife'], name: 'bridgeBench' },
-    },
-  });
-  return output[0].code;
+/** The page side of the benchmark as one script. */
+function benchBundle() {
+  return buildPageScript('bench/bridge/entry.ts', 'bridgeBench');
 }
 
 /** Runs `method` of the injected bench object in the page; answers its result. */

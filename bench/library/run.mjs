@@ -4,7 +4,8 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { build, runnerImport } from 'vite';
+import { runnerImport } from 'vite';
+import { buildPageScript } from '../../e2e/support/pageScript.mjs';
 import { APP_BINARY, launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
 
@@ -40,18 +41,7 @@ console.log(module.formatLibraryBench(module.runLibraryBench(rounds)));
 
 /** The benchmark module as one script that leaves its exports on window.__libraryBench. */
 async function pageScript() {
-  const result = await build({
-    configFile: false,
-    logLevel: 'warn',
-    publicDir: false,
-    build: {
-      write: false,
-      minify: false,
-      lib: { entry: path, formats: ['iife'], name: 'libraryBench' },
-    },
-  });
-  const [chunk] = (Array.isArray(result) ? result[0] : result).output;
-  return `${chunk.code}\nwindow.__libraryBench = libraryBench;`;
+  return `${await buildPageScript(path, 'libraryBench')}\nwindow.__libraryBench = libraryBench;`;
 }
 
 // The smallest step performance.now() takes in the page, in milliseconds: WebKit coarsens it.

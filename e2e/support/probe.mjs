@@ -1,27 +1,10 @@
 // Builds the engine probe once per run and loads it into a running application.
-import { readFileSync } from 'node:fs';
-import { mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { build } from 'vite';
+import { buildPageScript } from './pageScript.mjs';
 
 let bundle;
 
 async function probeBundle() {
-  if (bundle) return bundle;
-  const outDir = mkdtempSync(join(tmpdir(), 'sorvani-probe-'));
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    publicDir: false,
-    build: {
-      outDir,
-      minify: false,
-      lib: { entry: resolve('e2e/probe/entry.ts'), formats: ['iife'], name: 'sorvaniProbe' },
-      rolldownOptions: { output: { entryFileNames: 'probe.js' } },
-    },
-  });
-  bundle = readFileSync(join(outDir, 'probe.js'), 'utf8');
+  bundle ??= await buildPageScript('e2e/probe/entry.ts', 'sorvaniProbe');
   return bundle;
 }
 
