@@ -73,7 +73,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   }
 }
 
-// Reads a request body without blocking the main thread, then hands it on.
+// Reads a request body without blocking the main thread, then hands it on. Holds a reference
+// to the request and owns the body stream.
 struct BodyRead {
   WebKitURISchemeRequest* request;
   CommandScheme* scheme;
@@ -102,6 +103,7 @@ void on_body_chunk(GObject*, GAsyncResult* result, gpointer data) {
   } else {
     dispatch_command(read->request, read->scheme, read->body);
   }
+  g_object_unref(read->stream);
   g_object_unref(read->request);
 }
 
