@@ -1,8 +1,7 @@
 #include "app/shell_services.hpp"
 
 #include <atomic>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "app/identity.hpp"
@@ -178,26 +177,6 @@ class RestartService final : public Service {
   RestartRequest& request_;
 };
 
-// Page-side listeners by event name; the page keeps its callbacks, the host only numbers them.
-class EventListeners {
- public:
-  std::uint64_t add(const std::string& event) {
-    std::lock_guard lock(mutex_);
-    std::uint64_t id = ++next_;
-    listeners_[id] = event;
-    return id;
-  }
-  void remove(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    listeners_.erase(id);
-  }
-
- private:
-  std::mutex mutex_;
-  std::uint64_t next_ = 0;
-  std::map<std::uint64_t, std::string> listeners_;
-};
-
 }  // namespace
 
 std::vector<std::unique_ptr<Service>> standard_services() {
@@ -219,15 +198,20 @@ std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& rest
 
 void register_shell_commands(ServiceContext& context) {
   services::register_resource_commands(context.dispatcher, context.resources);
-  static EventListeners listeners;
   shell::Shell& shell = context.shell;
-  context.dispatcher.add("event.listen",
-                         [](const bridge::Args& args, const bridge::Caller&, bridge::Responder r) {
-                           r(bridge::Reply::json(listeners.add(args.string("event"))));
-                         });
+  // Events reach the page's one dispatch hook, which keeps the callbacks; the host only hands
+  // out listener numbers, so stopping to listen needs nothing here.
+  auto next_listener = std::make_shared<std::atomic<std::uint64_t>>(0);
+  context.dispatcher.add(
+      "event.listen",
+      [next_listener](const bridge::Args& args, const bridge::Caller&, bridge::Responder r) {
+        args.string("event");
+        r(bridge::Reply::json(++*next_listener));
+      });
   context.dispatcher.add("event.unlisten",
                          [](const bridge::Args& args, const bridge::Caller&, bridge::Responder r) {
-                           listeners.remove(static_cast<std::uint64_t>(args.integer("id")));
+                           args.string("event");
+                           args.integer("id");
                            r(bridge::Reply::null());
                          });
   context.dispatcher.add(
