@@ -1,5 +1,5 @@
 import { act, renderHook } from '@testing-library/react';
-import { setPreferredQuality } from './mutations.ts';
+import { recordWatch, saveProgress, setPreferredQuality } from './mutations.ts';
 import { LIBRARY_SAVE_FAILED_MESSAGE, loadLibrary } from './store.ts';
 import { useLibrary, useLibrarySaveError } from './useLibrary.ts';
 
@@ -25,4 +25,23 @@ it('renders the library and the save error again after a commit', () => {
   vi.restoreAllMocks();
   act(() => setPreferredQuality(720));
   expect(result.current).toMatchObject({ library: { preferredQuality: 720 }, error: null });
+});
+
+it('renders a slice reader only when its slice changes', () => {
+  localStorage.clear();
+  loadLibrary();
+  let renders = 0;
+  const { result } = renderHook(() => {
+    renders += 1;
+    return useLibrary((library) => library.history);
+  });
+  const before = renders;
+
+  act(() => saveProgress('ep-1', 30, 1440));
+  act(() => setPreferredQuality(480));
+  expect(renders).toBe(before);
+
+  act(() => recordWatch('anime-1', 'Judul', null, 'ep-1', 'Episode 1'));
+  expect(renders).toBe(before + 1);
+  expect(result.current.map((entry) => entry.animeId)).toEqual(['anime-1']);
 });
