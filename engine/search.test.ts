@@ -18,7 +18,7 @@ vi.mock('../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 let http: FixtureHttp;
 
 beforeEach(() => {
-  http = fixtureHttp({ origins: { kitsu: KITSU_HOST } });
+  http = fixtureHttp();
   vi.mocked(hostFetch).mockImplementation(http);
 });
 
@@ -109,7 +109,13 @@ describe('searchAcrossTitles', () => {
       'answers no JSON',
       () => http.override('kitsu', kitsuPath('anime', 'kaze'), { fault: 'not-json' }),
     ],
-    ['cannot be reached', () => vi.mocked(hostFetch).mockImplementation(fixtureHttp())],
+    [
+      'cannot be reached',
+      () =>
+        vi
+          .mocked(hostFetch)
+          .mockImplementation(fixtureHttp({ origins: { kitsu: 'https://kitsu.invalid' } })),
+    ],
     ['finds nothing', () => kitsuAnswers('kaze', [])],
   ])('searches under the query alone when Kitsu %s', async (_name, arrange) => {
     arrange();

@@ -3,8 +3,9 @@
  * under up to three of them as well, and everything is merged and ranked by title.
  */
 import { fetchJson } from './fetch.ts';
-import { searchAnimeSite, type AnimeSummary } from './otakudesu/index.ts';
+import { searchAnimeSite } from './otakudesu/index.ts';
 import { movieSummary, searchMovieSite } from './oploverz/index.ts';
+import type { AnimeSummary } from './shared/records.ts';
 import {
   baseTitle,
   normalizeTitle,

@@ -1,10 +1,10 @@
 /** A chapter's page on the manga site: its images in reading order. */
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
-import { imageAddress, present } from '../otakudesu/parse.ts';
 import { mangaSiteOrigin } from '../registry.ts';
+import { cleanText, imageAddress, present } from '../shared/parse.ts';
 import { resolveUrl } from '../url.ts';
-import { cleanText, isMangaSlug, mangaSlugOf } from './parse.ts';
+import { isMangaSlug, mangaSlugOf } from './parse.ts';
 import type { ChapterPages } from './records.ts';
 
 const PAGE_IMAGES = '#Baca_Komik img';

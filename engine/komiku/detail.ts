@@ -1,11 +1,10 @@
 /** A title's page on the manga site: info table, genres, synopsis and chapter table. */
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
-import { present } from '../otakudesu/parse.ts';
 import { mangaSiteOrigin } from '../registry.ts';
+import { cleanText, present } from '../shared/parse.ts';
 import { resolveUrl } from '../url.ts';
 import {
-  cleanText,
   infoTableValue,
   isMangaSlug,
   mangaSlugOf,

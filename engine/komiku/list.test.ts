@@ -13,7 +13,7 @@ const MANHWA_QUERY = '?orderby=&category_name=manhwa&genre=&genre2=&status=';
 let http: FixtureHttp;
 
 beforeEach(() => {
-  http = fixtureHttp({ origins: { kitsu: KITSU_HOST } });
+  http = fixtureHttp();
   vi.mocked(hostFetch).mockImplementation(http);
 });
 

@@ -1,12 +1,11 @@
 /** The listing host's paged lists and its search: cards of titles. */
 import { fetchDocument } from '../fetch.ts';
-import { present } from '../otakudesu/parse.ts';
-import type { PagedList } from '../otakudesu/records.ts';
-import { openEndedPagination } from '../oploverz/cards.ts';
-import { pagedPath } from '../otakudesu/site.ts';
 import { mangaListingOrigin } from '../registry.ts';
 import { searchAcrossTitles } from '../search.ts';
-import { cleanText, mangaSlugOf, posterThumbnail } from './parse.ts';
+import { openEndedPagination, pagedPath } from '../shared/pagination.ts';
+import { cleanText, present } from '../shared/parse.ts';
+import type { PagedList } from '../shared/records.ts';
+import { mangaSlugOf, posterThumbnail } from './parse.ts';
 import type { MangaListKind, MangaSummary } from './records.ts';
 
 const CARD = '.bge';

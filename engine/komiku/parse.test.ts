@@ -1,21 +1,7 @@
-import { cleanText, infoTableValue, mangaSlugOf, posterThumbnail } from './parse.ts';
+import { infoTableValue, mangaSlugOf, posterThumbnail } from './parse.ts';
 
 const html = (markup: string) => new DOMParser().parseFromString(markup, 'text/html');
 const element = (markup: string) => html(markup).body.firstElementChild;
-
-describe('cleanText', () => {
-  it.each([
-    ['<p>  Pedang \n\t  Senja  </p>', 'Pedang Senja'],
-    ['<p><b>Chapter</b>\n<i>03</i></p>', 'Chapter 03'],
-    ['<p> \n </p>', null],
-  ])('%j gives %j', (markup, text) => {
-    expect(cleanText(element(markup))).toBe(text);
-  });
-
-  it('gives null for a missing element', () => {
-    expect(cleanText(null)).toBeNull();
-  });
-});
 
 describe('mangaSlugOf', () => {
   it.each([

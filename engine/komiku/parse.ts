@@ -1,6 +1,6 @@
-/** Small readers of the manga site's markup: texts, slugs, posters and the info table. */
-import { imageAddress } from '../otakudesu/parse.ts';
+/** Small readers of the manga site's markup: slugs, posters and the info table. */
 import { mangaSiteOrigin } from '../registry.ts';
+import { cleanText, imageAddress } from '../shared/parse.ts';
 import { parseUrl, resolveUrl } from '../url.ts';
 
 /** What every identifier of the site looks like. */
@@ -16,12 +16,6 @@ const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 /** Whether a text is a slug of the site, and so safe to place in a path as it is. */
 export function isMangaSlug(text: string): boolean {
   return SLUG.test(text);
-}
-
-/** The element's text with runs of white space made one space and trimmed; null when empty. */
-export function cleanText(element: Element | null | undefined): string | null {
-  const text = element?.textContent?.replace(/\s+/g, ' ').trim() ?? '';
-  return text === '' ? null : text;
 }
 
 /**

@@ -1,13 +1,9 @@
 /** Result cards of the movie site: its search page and its movie list. */
 import { fetchDocument } from '../fetch.ts';
-import {
-  elementText,
-  type AnimeSummary,
-  type PagedList,
-  type Pagination,
-} from '../otakudesu/index.ts';
-import { present } from '../otakudesu/parse.ts';
 import { movieSiteOrigin } from '../registry.ts';
+import { openEndedPagination } from '../shared/pagination.ts';
+import { elementText, present } from '../shared/parse.ts';
+import type { AnimeSummary, PagedList } from '../shared/records.ts';
 import { resolveUrl } from '../url.ts';
 import type { MovieSiteItem } from './records.ts';
 import { movieId, movieSiteLink, titleSlugOf } from './site.ts';
@@ -51,20 +47,6 @@ export function movieSummary(item: MovieSiteItem): AnimeSummary {
     latestEpisode: null,
     releaseDay: null,
     latestReleaseDate: null,
-  };
-}
-
-/** Where a page of a list without page numbers stands: only whether another page follows is known. */
-export function openEndedPagination(page: number, hasFurtherPage: boolean): Pagination {
-  const prevPage = page > 1 ? page - 1 : null;
-  const nextPage = hasFurtherPage ? page + 1 : null;
-  return {
-    currentPage: page,
-    prevPage,
-    hasPrevPage: prevPage !== null,
-    nextPage,
-    hasNextPage: nextPage !== null,
-    totalPages: null,
   };
 }
 

@@ -1,9 +1,9 @@
 /** A title's page on the movie site: heading, synopsis, genres, info entries and episode list. */
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
-import { slugOf, type LinkRef } from '../otakudesu/index.ts';
-import { present } from '../otakudesu/parse.ts';
 import { movieSiteOrigin } from '../registry.ts';
+import { cleanText, present, slugOf } from '../shared/parse.ts';
+import type { LinkRef } from '../shared/records.ts';
 import { resolveUrl } from '../url.ts';
 import { INFO_LABELS, type InfoRow, type MovieDetail } from './records.ts';
 import { movieSiteLink } from './site.ts';
@@ -21,7 +21,7 @@ const NOT_FOUND = 'Movie tidak ditemukan.';
 
 /** The element's text with runs of white space made one space and trimmed; empty when missing. */
 function pageText(element: Element | null | undefined): string {
-  return element?.textContent?.replace(/\s+/g, ' ').trim() ?? '';
+  return cleanText(element) ?? '';
 }
 
 /** The paragraphs, empty ones left out, with the title cut from the front of the first. */

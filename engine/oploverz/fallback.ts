@@ -1,6 +1,6 @@
 /** Finding an episode of a series on the movie site, as a backup of the primary site's players. */
 import { fetchDocument } from '../fetch.ts';
-import { present } from '../otakudesu/parse.ts';
+import { present } from '../shared/parse.ts';
 import { normalizeTitle } from '../titles.ts';
 import { searchMovieSite } from './cards.ts';
 import { EPISODE_LINKS } from './detail.ts';

@@ -1,23 +1,21 @@
 /** The players of an episode page of the movie site: the embedded one and the mirror options. */
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
-import { directVideoUrl, isFiledonUrl } from '../otakudesu/index.ts';
-import { decodeBase64, present } from '../otakudesu/parse.ts';
 import { movieSiteOrigin } from '../registry.ts';
+import { decodeBase64, present } from '../shared/parse.ts';
+import { playableSource, playerFrameSrc } from '../shared/players.ts';
 import { resolveUrl } from '../url.ts';
 import type { MovieStream } from './records.ts';
 
 const EMBEDDED_PLAYER = '#embed_holder iframe';
 const MIRROR_OPTIONS = 'select.mirror option';
-/** The player frame in a mirror option's decoded markup. */
-const PLAYER_FRAME = /<iframe[^>]+src="([^"]+)"/i;
 
 const NO_PLAYER = 'Pemutar movie ini tidak tersedia.';
 
 /** The player address in a mirror option's base64 markup; null when it does not decode. */
 function mirrorPlayer(option: Element): string | null {
   const markup = decodeBase64(option.getAttribute('value') ?? '');
-  return (markup && PLAYER_FRAME.exec(markup)?.[1]) || null;
+  return markup === null ? null : playerFrameSrc(markup);
 }
 
 /**
@@ -35,15 +33,7 @@ export function readPlayerOptions(document: Document): string[] {
 
 /** A player as a stream: a filedon player whose page names a playable file plays that file. */
 async function movieStream(embedUrl: string, signal?: AbortSignal): Promise<MovieStream> {
-  if (isFiledonUrl(embedUrl)) {
-    try {
-      const video = directVideoUrl(await fetchDocument(embedUrl, signal));
-      if (video) return { embedUrl, source: { kind: 'video', url: video } };
-    } catch (error) {
-      if (signal?.aborted) throw error;
-    }
-  }
-  return { embedUrl, source: { kind: 'embed', url: embedUrl } };
+  return { embedUrl, source: await playableSource(embedUrl, signal) };
 }
 
 /** Every player of a movie's player page, resolved at once, in the page's order. */

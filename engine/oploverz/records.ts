@@ -2,7 +2,7 @@
  * The records of the movie site. Its titles enter the rest of the program under movie ids
  * ("oploverz:" and the site's slug), which keep them apart from the primary site's slugs.
  */
-import type { LinkRef, StreamSource } from '../otakudesu/index.ts';
+import type { LinkRef, StreamSource } from '../shared/records.ts';
 
 /** One result card of a search or a list. */
 export interface MovieSiteItem {

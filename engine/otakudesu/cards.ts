@@ -1,6 +1,6 @@
 /** The cards of the site's lists: home and list pages, genre pages and search results. */
-import { elementText, imageAddress, leadingInteger, slugOf, textOrNull } from './parse.ts';
-import type { AnimeSummary } from './records.ts';
+import { elementText, imageAddress, leadingInteger, slugOf, textOrNull } from '../shared/parse.ts';
+import type { AnimeSummary } from '../shared/records.ts';
 
 // A card of the home page and of the running and finished lists.
 const LIST_CARD_LINK = '.thumb a';

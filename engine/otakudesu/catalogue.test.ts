@@ -6,8 +6,9 @@ import {
   fetchSchedule,
   searchAnimeSite,
 } from './catalogue.ts';
-import type { AnimeSummary } from './records.ts';
-import { failureOf, serveFixtureSites, SITE } from './testSupport.ts';
+import type { AnimeSummary } from '../shared/records.ts';
+import { failureOf, serveFixtureSites } from '../testing/support.ts';
+import { SITE } from './testSupport.ts';
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 

@@ -9,10 +9,12 @@ import {
   type AnimeCard,
   type ListKind,
 } from './cards.ts';
+import { pagedPath } from '../shared/pagination.ts';
+import { elementText, linkRefOf, present } from '../shared/parse.ts';
+import type { AnimeSummary, LinkRef, PagedList } from '../shared/records.ts';
 import { readPagination } from './pagination.ts';
-import { elementText, linkRefOf, present } from './parse.ts';
-import type { AnimeSummary, HomeFeed, LinkRef, PagedList, ScheduleDay } from './records.ts';
-import { pagedPath, sitePage } from './site.ts';
+import type { HomeFeed, ScheduleDay } from './records.ts';
+import { sitePage } from './site.ts';
 
 const HOME_PATH = '/';
 const SCHEDULE_PATH = '/jadwal-rilis/';

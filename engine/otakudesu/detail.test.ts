@@ -1,5 +1,6 @@
 import { fetchAnimeDetail, parseAnimeDetail } from './detail.ts';
-import { documentOf, failureOf, serveFixtureSites, SITE } from './testSupport.ts';
+import { documentOf, failureOf, serveFixtureSites } from '../testing/support.ts';
+import { SITE } from './testSupport.ts';
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 

@@ -1,8 +1,16 @@
 /** The detail page of one series: info rows, genres, synopsis and the episode list. */
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
-import { elementText, imageAddress, linkRefOf, present, slugOf, textOrNull } from './parse.ts';
-import type { AnimeDetail, LinkRef } from './records.ts';
+import {
+  elementText,
+  imageAddress,
+  linkRefOf,
+  present,
+  slugOf,
+  textOrNull,
+} from '../shared/parse.ts';
+import type { LinkRef } from '../shared/records.ts';
+import type { AnimeDetail } from './records.ts';
 import { sitePage } from './site.ts';
 
 const detailPath = (id: string) => `/anime/${encodeURIComponent(id)}/`;

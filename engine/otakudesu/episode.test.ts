@@ -1,15 +1,7 @@
 import { hostFetch } from '../../bridge/http.ts';
 import { EXCLUDED_MIRRORS, fetchEpisode, findActions, readMirrors } from './episode.ts';
-import {
-  documentOf,
-  failureOf,
-  FILEDON,
-  NONCE,
-  NONCE_ACTION,
-  serveFixtureSites,
-  SERVER_ACTION,
-  SITE,
-} from './testSupport.ts';
+import { documentOf, failureOf, serveFixtureSites } from '../testing/support.ts';
+import { FILEDON, NONCE, NONCE_ACTION, SERVER_ACTION, SITE } from './testSupport.ts';
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 

@@ -7,7 +7,7 @@ import { ApiError } from '../apiError.ts';
 import { fetchDocument, postForm } from '../fetch.ts';
 import { animeSiteOrigin, formEndpointUrl } from '../registry.ts';
 import { parseUrl, resolveUrl } from '../url.ts';
-import { decodeBase64, elementText, fieldOf, present, slugOf } from './parse.ts';
+import { decodeBase64, elementText, fieldOf, present, slugOf } from '../shared/parse.ts';
 import type { EpisodeDetail, StreamServer } from './records.ts';
 import { sitePage } from './site.ts';
 

@@ -1,7 +1,6 @@
 /** The primary anime site: catalogue pages, series details, episodes and their streams. */
 export * from './records.ts';
-export { elementText, slugOf, pageNumberOf } from './parse.ts';
-export { readPagination } from './pagination.ts';
+export { pageNumberOf, readPagination } from './pagination.ts';
 export { toAnimeSummary, type AnimeCard } from './cards.ts';
 export {
   fetchHome,
@@ -15,4 +14,3 @@ export {
 export { fetchAnimeDetail, parseAnimeDetail } from './detail.ts';
 export { EXCLUDED_MIRRORS, fetchEpisode } from './episode.ts';
 export { PREFERRED_SERVER_NAMES, chooseServer, resolveStream } from './stream.ts';
-export { FILEDON_DOMAIN, directVideoUrl, isFiledonUrl } from './filedon.ts';

@@ -1,11 +1,14 @@
 import { fetchDocument } from '../fetch.ts';
-import { readPagination } from './pagination.ts';
-import type { Pagination } from './records.ts';
-import { documentOf, serveFixtureSites, SITE } from './testSupport.ts';
+import type { Pagination } from '../shared/records.ts';
+import { documentOf, serveFixtureSites } from '../testing/support.ts';
+import { pageNumberOf, readPagination } from './pagination.ts';
+import { SITE } from './testSupport.ts';
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 
 serveFixtureSites();
+
+const first = (markup: string) => documentOf(markup).body.firstElementChild;
 
 const pages = (
   currentPage: number,
@@ -105,5 +108,26 @@ describe('readPagination edge cases', () => {
     expect(
       readPagination(documentOf(`<div class="pagenavix">${current('2')}</div>`), 2),
     ).toBeNull();
+  });
+});
+
+describe('pageNumberOf', () => {
+  it.each([
+    ['the number in the href', '<a href="https://s.example/x/page/15/">Terakhir</a>', 15],
+    ['the href before the text', '<a href="/x/page/3/">9</a>', 3],
+    ['the text of a link without a page in its href', '<a href="/x/"> 1 </a>', 1],
+    ['the text of a marker', '<span class="current">\n2\n</span>', 2],
+    ['an ellipsis', '<span class="dots">&hellip;</span>', null],
+    ['a page 0 in the href', '<a href="/x/page/0/">4</a>', null],
+    ['a text reading 0', '<span>0</span>', null],
+    ['a text with more than a number', '<a href="?paged=4">4 &raquo;</a>', null],
+    ['a page in the href without its closing slash', '<a href="/x/page/7">Berikutnya</a>', null],
+    ['an empty text', '<span></span>', null],
+  ])('reads %s', (_case, markup, expected) => {
+    expect(pageNumberOf(first(markup))).toBe(expected);
+  });
+
+  it('gives null for a missing element', () => {
+    expect(pageNumberOf(null)).toBeNull();
   });
 });

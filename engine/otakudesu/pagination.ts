@@ -1,10 +1,34 @@
 /** The page bar under the site's lists. */
-import { pageMarkerNumber, pageNumberOf } from './parse.ts';
-import type { Pagination } from './records.ts';
+import type { MaybeElement } from '../shared/parse.ts';
+import type { Pagination } from '../shared/records.ts';
 
 const PAGE_BAR = '.pagination .pagenavix';
 const CURRENT_PAGE = '.page-numbers.current';
 const NEXT_PAGE = '.page-numbers.next';
+const PAGE_IN_HREF = /page\/(\d+)\//;
+
+/** A positive whole number written alone (white space around it allowed), else null. */
+function positiveNumber(text: string): number | null {
+  const trimmed = text.trim();
+  if (!/^\d+$/.test(trimmed)) return null;
+  const value = Number(trimmed);
+  return value > 0 ? value : null;
+}
+
+/**
+ * The page a page-bar element stands for: the number in its "href" (".../page/3/"), else the
+ * number its whole text reads as. Zero, anything else and a missing element give null.
+ */
+export function pageNumberOf(element: MaybeElement): number | null {
+  if (!element) return null;
+  const match = PAGE_IN_HREF.exec(element.getAttribute('href') ?? '');
+  return positiveNumber(match ? match[1] : (element.textContent ?? ''));
+}
+
+/** The number the text of a page marker reads as, or null. */
+function pageMarkerNumber(element: MaybeElement): number | null {
+  return positiveNumber(element?.textContent ?? '');
+}
 
 /**
  * Reads the page bar; null when the page has none. The current page is the bar's marker, or the

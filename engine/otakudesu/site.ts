@@ -5,8 +5,3 @@ import { animeSiteOrigin } from '../registry.ts';
 export function sitePage(path: string): string {
   return `${animeSiteOrigin()}${path}`;
 }
-
-/** A list's path for a page: the list's own path for page 1 or less, else its "page/{n}/". */
-export function pagedPath(listPath: string, page: number): string {
-  return page > 1 ? `${listPath}page/${page}/` : listPath;
-}

@@ -1,15 +1,9 @@
 import { hostFetch } from '../../bridge/http.ts';
 import { fetchEpisode } from './episode.ts';
+import { failureOf, serveFixtureSites } from '../testing/support.ts';
 import type { StreamServer } from './records.ts';
 import { chooseServer, resolveStream } from './stream.ts';
-import {
-  failureOf,
-  FILEDON,
-  NONCE,
-  serveFixtureSites,
-  SERVER_ACTION,
-  SITE,
-} from './testSupport.ts';
+import { FILEDON, NONCE, SERVER_ACTION, SITE } from './testSupport.ts';
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 

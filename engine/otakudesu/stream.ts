@@ -1,20 +1,18 @@
 /** Turning a mirror into something playable, and choosing a mirror by quality. */
 import { ApiError } from '../apiError.ts';
-import { fetchDocument, postForm } from '../fetch.ts';
+import { postForm } from '../fetch.ts';
 import { animeSiteOrigin, formEndpointUrl } from '../registry.ts';
+import { decodeBase64, fieldOf, leadingInteger } from '../shared/parse.ts';
+import { playableSource, playerFrameSrc } from '../shared/players.ts';
+import type { StreamSource } from '../shared/records.ts';
 import { resolveUrl } from '../url.ts';
-import { directVideoUrl, isFiledonUrl } from './filedon.ts';
-import { decodeBase64, fieldOf, leadingInteger } from './parse.ts';
-import type { StreamServer, StreamSource } from './records.ts';
+import type { StreamServer } from './records.ts';
 
 /** Labels preferred within one quality, best first, compared lower-cased. */
 export const PREFERRED_SERVER_NAMES = ['filedon', 'mega'] as const;
 
 /** Added to the distance of a quality above the preferred one, so that any lower one wins. */
 const ABOVE_PREFERRED = 100_000;
-
-/** The player frame in the markup a server request answers. */
-const PLAYER_FRAME = /<iframe[^>]+src="([^"]+)"/i;
 
 const NO_PLAYER = 'Server ini tidak menyediakan pemutar. Coba server lain.';
 
@@ -37,18 +35,7 @@ function serverRequest(token: string): { fields: [string, string][]; referer: st
 /** The absolute player address in a server answer's base64 markup, or null. */
 export function iframeSrcOf(data: unknown): string | null {
   const markup = typeof data === 'string' ? decodeBase64(data) : null;
-  const src = markup === null ? undefined : PLAYER_FRAME.exec(markup)?.[1];
-  return resolveUrl(src, animeSiteOrigin());
-}
-
-/** The video file behind a filedon player page; null when the page fails or holds none. */
-async function filedonVideo(address: string, signal?: AbortSignal): Promise<string | null> {
-  try {
-    return directVideoUrl(await fetchDocument(address, signal));
-  } catch (error) {
-    if (signal?.aborted) throw error;
-    return null;
-  }
+  return resolveUrl(markup === null ? null : playerFrameSrc(markup), animeSiteOrigin());
 }
 
 /**
@@ -64,11 +51,7 @@ export async function resolveStream(
   const answer = await postForm(formEndpointUrl(), request.fields, request.referer, signal);
   const player = iframeSrcOf(fieldOf(answer, 'data'));
   if (!player) throw new ApiError(NO_PLAYER);
-  if (isFiledonUrl(player)) {
-    const video = await filedonVideo(player, signal);
-    if (video) return { kind: 'video', url: video };
-  }
-  return { kind: 'embed', url: player };
+  return playableSource(player, signal);
 }
 
 function qualityNumber(quality: string): number {

@@ -9,16 +9,17 @@ import {
   type FixtureSite,
 } from '../../e2e/fixtures/routes.mjs';
 import { DEFAULT_ORIGINS } from '../registry.ts';
+import { KITSU_HOST } from '../search.ts';
 import { parseUrl } from '../url.ts';
 
 /**
- * Where the fake serves each fixture site: the engine's own default origins for the four sources,
- * so parsers need no registry set-up, and plausible hosts for the others.
+ * Where the fake serves each fixture site: the engine's own origins for the four sources and the
+ * Kitsu API, so the engine needs no set-up, and plausible hosts for the others.
  */
 export const FIXTURE_ORIGINS: Readonly<Record<FixtureSite, string>> = Object.freeze({
   ...DEFAULT_ORIGINS,
   filedon: 'https://filedon.co',
-  kitsu: 'https://kitsu.io',
+  kitsu: KITSU_HOST,
   sources: 'https://raw.githubusercontent.com',
   release: 'https://github.com',
 });

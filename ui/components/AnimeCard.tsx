@@ -1,5 +1,5 @@
 import { Link } from 'react-router';
-import type { AnimeSummary } from '../../engine/otakudesu/records.ts';
+import type { AnimeSummary } from '../../engine/shared/records.ts';
 import { dayColor } from './days.ts';
 import { EpisodeBadge } from './EpisodeBadge.tsx';
 import { animePath } from './paths.ts';

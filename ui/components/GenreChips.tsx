@@ -1,5 +1,5 @@
 import { Link } from 'react-router';
-import type { LinkRef } from '../../engine/otakudesu/records.ts';
+import type { LinkRef } from '../../engine/shared/records.ts';
 
 interface GenreChipsProps {
   genres: readonly LinkRef[];

@@ -7,7 +7,7 @@ import {
 } from '@tanstack/react-query';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { PagedList, Pagination } from '../../engine/otakudesu/records.ts';
+import type { PagedList, Pagination } from '../../engine/shared/records.ts';
 import { PagedPosterGrid } from './PagedPosterGrid.tsx';
 
 interface Item {

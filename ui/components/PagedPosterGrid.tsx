@@ -1,7 +1,7 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { ChevronLeft, ChevronRight, SearchX } from 'lucide-react';
-import type { PagedList } from '../../engine/otakudesu/records.ts';
+import type { PagedList } from '../../engine/shared/records.ts';
 import { EmptyState } from './EmptyState.tsx';
 import { ErrorNotice } from './ErrorNotice.tsx';
 import { PosterGridSkeleton } from './PosterGridSkeleton.tsx';

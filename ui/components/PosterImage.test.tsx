@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import type { AnimeSummary } from '../../engine/otakudesu/records.ts';
+import type { AnimeSummary } from '../../engine/shared/records.ts';
 import { AnimeCard } from './AnimeCard.tsx';
 import { PosterImage } from './PosterImage.tsx';
 

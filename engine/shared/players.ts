@@ -1,16 +1,27 @@
 /**
- * The filedon video host. Its player pages carry the video's own address in a "data-page"
- * record, so its streams can play in the media element instead of a frame.
+ * Players of the anime sites. Both sites hand out player frames as markup, and both host
+ * players on the filedon video host, whose player pages carry the video's own address in a
+ * "data-page" record, so such a player can play in the media element instead of a frame.
  */
+import { fetchDocument } from '../fetch.ts';
 import { parseUrl } from '../url.ts';
 import { fieldOf } from './parse.ts';
+import type { StreamSource } from './records.ts';
 
 /** The video host's domain; its own host and every subdomain count. */
 export const FILEDON_DOMAIN = 'filedon.co';
 
+/** The player frame in markup that a site hands out for a server or a mirror. */
+const PLAYER_FRAME = /<iframe[^>]+src="([^"]+)"/i;
+
 /** The element whose "data-page" attribute holds the player page's JSON record. */
 const PAGE_RECORD = '[data-page]';
 const PLAYABLE_MIME_TYPE = 'video/mp4';
+
+/** The "src" of the first player frame in markup, as written; null when there is none. */
+export function playerFrameSrc(markup: string): string | null {
+  return PLAYER_FRAME.exec(markup)?.[1] ?? null;
+}
 
 /** Whether the address lies on the filedon video host; false for an unparsable address. */
 export function isFiledonUrl(address: string): boolean {
@@ -37,4 +48,21 @@ export function directVideoUrl(document: Document): string | null {
   const mimeType = fieldOf(fieldOf(props, 'files'), 'mime_type');
   const playable = typeof mimeType !== 'string' || mimeType === PLAYABLE_MIME_TYPE;
   return typeof url === 'string' && url.startsWith('https://') && playable ? url : null;
+}
+
+/**
+ * What plays behind a player address: the video file of a filedon player whose page names a
+ * playable one, else the player itself in a frame. A page that fails to load leaves the player
+ * embedded; a cancellation is passed on.
+ */
+export async function playableSource(player: string, signal?: AbortSignal): Promise<StreamSource> {
+  if (isFiledonUrl(player)) {
+    try {
+      const video = directVideoUrl(await fetchDocument(player, signal));
+      if (video) return { kind: 'video', url: video };
+    } catch (error) {
+      if (signal?.aborted) throw error;
+    }
+  }
+  return { kind: 'embed', url: player };
 }

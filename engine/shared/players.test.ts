@@ -1,6 +1,9 @@
 import { fetchDocument } from '../fetch.ts';
-import { directVideoUrl, isFiledonUrl } from './filedon.ts';
-import { documentOf, FILEDON, serveFixtureSites } from './testSupport.ts';
+import { FIXTURE_ORIGINS } from '../testing/fixtureHttp.ts';
+import { documentOf, serveFixtureSites } from '../testing/support.ts';
+import { directVideoUrl, isFiledonUrl } from './players.ts';
+
+const FILEDON = FIXTURE_ORIGINS.filedon;
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 

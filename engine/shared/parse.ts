@@ -1,7 +1,7 @@
-/** Small readers shared by the site parsers: texts, slugs, numbers, links and images. */
+/** Small readers shared by the site parsers: texts, slugs, numbers, links, images and records. */
 import type { LinkRef } from './records.ts';
 
-type MaybeElement = Element | null | undefined;
+export type MaybeElement = Element | null | undefined;
 
 /**
  * The element's text with white space trimmed at both ends; empty for a missing element. With a
@@ -15,37 +15,18 @@ export function elementText(element: MaybeElement, pattern?: RegExp): string {
   return match ? (match[1] ?? '').trim() : text;
 }
 
+/** The element's text with runs of white space made one space and trimmed; null when empty. */
+export function cleanText(element: MaybeElement): string | null {
+  const text = element?.textContent?.replace(/\s+/g, ' ').trim() ?? '';
+  return text === '' ? null : text;
+}
+
 /**
  * The last non-empty piece of a link split at "/", taken from the text as written: the link is
  * not resolved, so a query or fragment at its end stays part of the slug.
  */
 export function slugOf(link: string | null | undefined): string {
   return (link ?? '').split('/').findLast((piece) => piece !== '') ?? '';
-}
-
-/** A positive whole number written alone (white space around it allowed), else null. */
-function positiveNumber(text: string): number | null {
-  const trimmed = text.trim();
-  if (!/^\d+$/.test(trimmed)) return null;
-  const value = Number(trimmed);
-  return value > 0 ? value : null;
-}
-
-const PAGE_IN_HREF = /page\/(\d+)\//;
-
-/**
- * The page a page-bar element stands for: the number in its "href" (".../page/3/"), else the
- * number its whole text reads as. Zero, anything else and a missing element give null.
- */
-export function pageNumberOf(element: MaybeElement): number | null {
-  if (!element) return null;
-  const match = PAGE_IN_HREF.exec(element.getAttribute('href') ?? '');
-  return positiveNumber(match ? match[1] : (element.textContent ?? ''));
-}
-
-/** The number the text of a page marker reads as, or null. */
-export function pageMarkerNumber(element: MaybeElement): number | null {
-  return positiveNumber(element?.textContent ?? '');
 }
 
 /**

@@ -1,5 +1,5 @@
-import { elementText, imageAddress, pageNumberOf, slugOf } from './parse.ts';
-import { documentOf } from './testSupport.ts';
+import { documentOf } from '../testing/support.ts';
+import { cleanText, elementText, imageAddress, slugOf } from './parse.ts';
 
 const first = (markup: string) => documentOf(markup).body.firstElementChild;
 
@@ -22,6 +22,20 @@ describe('elementText', () => {
   });
 });
 
+describe('cleanText', () => {
+  it.each([
+    ['<p>  Pedang \n\t  Senja  </p>', 'Pedang Senja'],
+    ['<p><b>Chapter</b>\n<i>03</i></p>', 'Chapter 03'],
+    ['<p> \n </p>', null],
+  ])('%j gives %j', (markup, text) => {
+    expect(cleanText(first(markup))).toBe(text);
+  });
+
+  it('gives null for a missing element', () => {
+    expect(cleanText(null)).toBeNull();
+  });
+});
+
 describe('slugOf', () => {
   it.each([
     ['https://otakudesu.blog/anime/abc-sub-indo/', 'abc-sub-indo'],
@@ -36,27 +50,6 @@ describe('slugOf', () => {
     [undefined, ''],
   ])('%j gives %j', (link, slug) => {
     expect(slugOf(link)).toBe(slug);
-  });
-});
-
-describe('pageNumberOf', () => {
-  it.each([
-    ['the number in the href', '<a href="https://s.example/x/page/15/">Terakhir</a>', 15],
-    ['the href before the text', '<a href="/x/page/3/">9</a>', 3],
-    ['the text of a link without a page in its href', '<a href="/x/"> 1 </a>', 1],
-    ['the text of a marker', '<span class="current">\n2\n</span>', 2],
-    ['an ellipsis', '<span class="dots">&hellip;</span>', null],
-    ['a page 0 in the href', '<a href="/x/page/0/">4</a>', null],
-    ['a text reading 0', '<span>0</span>', null],
-    ['a text with more than a number', '<a href="?paged=4">4 &raquo;</a>', null],
-    ['a page in the href without its closing slash', '<a href="/x/page/7">Berikutnya</a>', null],
-    ['an empty text', '<span></span>', null],
-  ])('reads %s', (_case, markup, expected) => {
-    expect(pageNumberOf(first(markup))).toBe(expected);
-  });
-
-  it('gives null for a missing element', () => {
-    expect(pageNumberOf(null)).toBeNull();
   });
 });
 
