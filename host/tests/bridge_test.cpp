@@ -108,5 +108,27 @@ TEST(Dispatch, AHandlerThatThrowsStillAnswers) {
   EXPECT_EQ(out.replies[0].error, "boom");
 }
 
+TEST(Wire, RepliesHoldingInvalidUtf8StillSerialise) {
+  // A Latin-1 file name and a stray byte, as a system call or a server may hand them over.
+  const std::string latin1 = "caf\xe9.json";
+  struct Case {
+    Reply reply;
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases{
+      {Reply::json(latin1), 200, "\"caf\xef\xbf\xbd.json\""},
+      {Reply::json({{"path", latin1}, {"ok", "\xff"}}), 200,
+       "{\"ok\":\"\xef\xbf\xbd\",\"path\":\"caf\xef\xbf\xbd.json\"}"},
+      {Reply::failure("cannot open " + latin1), 400, "\"cannot open caf\xef\xbf\xbd.json\""},
+      {Reply::data({0xff, 0x00, 0x01}), 200, std::string("\xff\x00\x01", 3)},
+  };
+  for (const Case& c : cases) {
+    WireReply wire = to_wire(c.reply);
+    EXPECT_EQ(wire.status, c.status) << c.body;
+    EXPECT_EQ(wire.body, c.body);
+  }
+}
+
 }  // namespace
 }  // namespace sorvani::bridge

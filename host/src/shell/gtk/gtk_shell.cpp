@@ -142,7 +142,8 @@ class GtkWebWindow final : public Window {
     if (!view_) return;
     // Runs in the top frame's page world only; frames never see host events.
     std::string script = "window.__sorvaniDispatch && window.__sorvaniDispatch(" +
-                         nlohmann::json(event).dump() + "," + payload.dump() + ")";
+                         bridge::json_text(std::string(event)) + "," + bridge::json_text(payload) +
+                         ")";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }
