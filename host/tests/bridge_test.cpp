@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,22 @@ TEST(Dispatch, AHandlerThatThrowsStillAnswers) {
   dispatcher.dispatch("throws", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
   ASSERT_EQ(out.replies.size(), 1u);
   EXPECT_EQ(out.replies[0].error, "boom");
+}
+
+TEST(Dispatch, AfterCloseReleasesTheHandlersAndRefusesEveryCall) {
+  // A handler's captures stand for a worker it keeps alive, which must end at shutdown.
+  auto worker = std::make_shared<int>(0);
+  std::weak_ptr<int> watched = worker;
+  Dispatcher dispatcher(kOrigin);
+  dispatcher.add_own(
+      "own", [worker](const Args&, const Caller&, Responder respond) { respond(Reply::null()); });
+  worker.reset();
+  dispatcher.close();
+  EXPECT_TRUE(watched.expired());
+  Collected out;
+  dispatcher.dispatch("own", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
+  ASSERT_EQ(out.replies.size(), 1u);
+  EXPECT_EQ(out.replies[0].error, "the application is closing");
 }
 
 TEST(Wire, RepliesHoldingInvalidUtf8StillSerialise) {
