@@ -168,6 +168,55 @@ describe('hostFetch response', () => {
     expect(host.commands()).not.toContain('http.cancelBody');
   });
 
+  it('takes every header value and status text a server can send, as the octets the host hands over', async () => {
+    // The host hands each header byte over as the character of the same number.
+    const octets = (bytes: Iterable<number>) => String.fromCharCode(...bytes);
+    const disposition = 'attachment; filename="Tōkyō.mp4"';
+    serving([chunk('', true)], {
+      'http.send': () => ({
+        json: {
+          ...HEAD,
+          statusText: octets([0x43, 0x61, 0x66, 0xe9]),
+          headers: [
+            ['Content-Disposition', octets(new TextEncoder().encode(disposition))],
+            ['X-Raw', octets([0xff, 0x80])],
+            ['X-Latin', octets([0x63, 0x61, 0x66, 0xe9])],
+            ['Bad Name', 'dropped'],
+            ['X-Nul', 'a\0b'],
+          ],
+        },
+      }),
+    });
+
+    const response = await hostFetch(URL);
+
+    expect(response.statusText).toBe('Café');
+    const asBytes = (value: string | null) => Uint8Array.from(value ?? '', (c) => c.charCodeAt(0));
+    expect(new TextDecoder().decode(asBytes(response.headers.get('content-disposition')))).toBe(
+      disposition,
+    );
+    expect(response.headers.get('x-raw')).toBe('\xff\x80');
+    expect(response.headers.get('x-latin')).toBe('café');
+    expect([...response.headers.keys()]).toEqual(['content-disposition', 'x-latin', 'x-raw']);
+  });
+
+  it('leaves out a status text a Response cannot carry', async () => {
+    serving([chunk('', true)], {
+      'http.send': () => ({ json: { ...HEAD, statusText: 'OK\u0001\u0100' } }),
+    });
+
+    expect((await hostFetch(URL)).statusText).toBe('');
+  });
+
+  it('fails with a host error and closes the body when no Response can be built', async () => {
+    const host = serving([], { 'http.send': () => ({ json: { ...HEAD, status: 999 } }) });
+
+    await expect(hostFetch(URL)).rejects.toBeInstanceOf(HostError);
+    await vi.waitFor(() =>
+      expect(host.sent.at(-1)).toEqual({ command: 'http.cancelBody', args: { rid: BODY_RID } }),
+    );
+  });
+
   it.each([204, 205, 304])(
     'gives a null body for %i and closes the body handle',
     async (status) => {

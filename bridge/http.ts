@@ -50,6 +50,26 @@ function headerPairs(headers: HostRequestInit['headers']): [string, string][] {
   return Array.isArray(headers) ? headers : Object.entries(headers);
 }
 
+/** A status text the Response constructor takes: tabs, spaces, visible ASCII and octets 0x80-0xFF. */
+const REASON_PHRASE = /^[\t\x20-\x7e\x80-\xff]*$/;
+
+/**
+ * The response's headers. The host hands each value over as its octets, one character per byte,
+ * which is what Headers expects; a line it cannot hold at all (a malformed name, a NUL) is left
+ * out, as a browser leaves out a malformed header line.
+ */
+function responseHeaders(pairs: [string, string][]): Headers {
+  const headers = new Headers();
+  for (const [name, value] of pairs) {
+    try {
+      headers.append(name, value);
+    } catch {
+      // not a header line a Response can carry
+    }
+  }
+  return headers;
+}
+
 function bodyStream(rid: number, signal?: AbortSignal): ReadableStream<Uint8Array> {
   let done = false;
   let onAbort = () => {};
@@ -128,12 +148,19 @@ export const hostFetch: HttpFetch = async (url, init = {}) => {
     throw abortError(signal);
   }
   const nullBody = sent.status === 204 || sent.status === 205 || sent.status === 304;
-  if (nullBody) void invoke('resources.close', { rid: sent.rid }).catch(() => undefined);
-  const response = new Response(nullBody ? null : bodyStream(sent.rid, signal), {
-    status: sent.status,
-    statusText: sent.statusText,
-    headers: sent.headers,
-  });
+  const body = nullBody ? null : bodyStream(sent.rid, signal);
+  if (!body) void invoke('resources.close', { rid: sent.rid }).catch(() => undefined);
+  let response: Response;
+  try {
+    response = new Response(body, {
+      status: sent.status,
+      statusText: REASON_PHRASE.test(sent.statusText) ? sent.statusText : '',
+      headers: responseHeaders(sent.headers),
+    });
+  } catch (error) {
+    void body?.cancel();
+    throw new HostError(`the response from ${url} cannot be read: ${String(error)}`);
+  }
   Object.defineProperty(response, 'url', { value: sent.url });
   return response;
 };

@@ -3,6 +3,8 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp } from '../support/app.mjs';
+import { fixtures, overrideFixture, resetFixtures } from '../support/fixtures.mjs';
+import { withEngine } from '../support/probe.mjs';
 
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
 
@@ -98,5 +100,51 @@ test('only the embedded top document reaches the host', async (t) => {
     });
   } finally {
     await app.quit();
+  }
+});
+
+test('a response with odd header bytes and status text reaches the page as a normal Response', async () => {
+  await resetFixtures();
+  // Strings of one byte per character: a Latin-1 status text and values in Latin-1, in UTF-8
+  // bytes and in no encoding at all.
+  const latin1 = (text) => Buffer.from(text, 'utf8').toString('latin1');
+  const path = '/odd-headers';
+  await overrideFixture('otakudesu', path, {
+    contentType: 'text/plain',
+    statusText: 'Caf\xe9',
+    headers: {
+      'x-latin': 'caf\xe9',
+      'x-raw': '\xff\x80',
+      'content-disposition': latin1('attachment; filename="Tōkyō.mp4"'),
+    },
+    body: 'isi',
+  });
+  const app = await launchApp();
+  try {
+    const seen = await withEngine(
+      app.driver,
+      `const response = await probe.hostFetch(args[0]);
+       const octets = (value) => Uint8Array.from(value, (c) => c.charCodeAt(0));
+       return {
+         status: response.status,
+         statusText: response.statusText,
+         latin: response.headers.get('x-latin'),
+         raw: [...octets(response.headers.get('x-raw'))],
+         disposition: new TextDecoder().decode(octets(response.headers.get('content-disposition'))),
+         body: await response.text(),
+       };`,
+      fixtures().origins.otakudesu + path,
+    );
+    assert.deepEqual(seen, {
+      status: 200,
+      statusText: 'Café',
+      latin: 'café',
+      raw: [0xff, 0x80],
+      disposition: 'attachment; filename="Tōkyō.mp4"',
+      body: 'isi',
+    });
+  } finally {
+    await app.quit();
+    await resetFixtures();
   }
 });

@@ -25,8 +25,8 @@ const visibleWindows = () => {
   }
 };
 
-test('a restart ends the application and starts it again with a window', async () => {
-  const app = await launchApp();
+test('a restart ends the application with status 0 and starts it again with a window', async () => {
+  const app = await launchApp({ recordExit: true });
   try {
     const [before] = running();
     assert.ok(before && visibleWindows().length === 1);
@@ -42,6 +42,10 @@ test('a restart ends the application and starts it again with a window', async (
     };
     for (let i = 0; i < 100 && !restarted(); i++) await new Promise((r) => setTimeout(r, 100));
     assert.ok(restarted(), `processes ${running()}, windows ${visibleWindows()}`);
+    // The first process ended with its window still open when the restart was asked.
+    const { code, stderr } = await app.exited();
+    assert.equal(code, 0, stderr);
+    assert.doesNotMatch(stderr, /AddressSanitizer|runtime error:|corrupted|double free/);
   } finally {
     for (const pid of running()) process.kill(Number(pid), 'SIGTERM');
     await app.quit();

@@ -1,5 +1,6 @@
 // Loaded into the running application by journeys that exercise the engine before a screen
 // shows its result: the same modules the interface bundles, over the real bridge and host.
+import { hostFetch } from '../../bridge/http.ts';
 import * as fetchLayer from '../../engine/fetch.ts';
 import * as registry from '../../engine/registry.ts';
 import * as otakudesu from '../../engine/otakudesu/index.ts';
@@ -22,5 +23,5 @@ async function settle<T>(work: () => Promise<T>): Promise<{ value?: T; error?: u
 }
 
 Object.assign(window, {
-  __sorvaniProbe: { fetchLayer, registry, otakudesu, search, updates, settle, library },
+  __sorvaniProbe: { hostFetch, fetchLayer, registry, otakudesu, search, updates, settle, library },
 });

@@ -1,7 +1,7 @@
 // Starts the real executable through WebKitWebDriver with its own temporary data folders and
 // answers a WebDriver session on it.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -36,10 +36,40 @@ async function waitForDriver(port) {
 }
 
 /**
- * Launches the application. `dataHome` and `cacheHome` may be given to reuse folders between
- * launches (a restart); otherwise fresh ones are made and removed by quit().
+ * A script that runs the application as the driver asks and records how it ended: its exit
+ * status (a signal as 128 + its number) in `exits`, one line per run, and its error output.
  */
-export async function launchApp({ env, dataHome, cacheHome } = {}) {
+function recordingLauncher(scratch) {
+  const launcher = join(scratch, 'sorvani');
+  const quote = (path) => `'${path.replaceAll("'", "'\\''")}'`;
+  writeFileSync(
+    launcher,
+    `#!/bin/sh\n${quote(APP_BINARY)} "$@" 2>>${quote(join(scratch, 'stderr'))}\n` +
+      `echo $? >>${quote(join(scratch, 'exits'))}\n`,
+    { mode: 0o755 },
+  );
+  return launcher;
+}
+
+/** Waits for a recorded run to end; answers its exit status and error output. */
+async function recordedExit(scratch, timeoutMs = 20000) {
+  const exits = join(scratch, 'exits');
+  for (let waited = 0; waited < timeoutMs && !existsSync(exits); waited += 100) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const stderrFile = join(scratch, 'stderr');
+  return {
+    code: existsSync(exits) ? Number(readFileSync(exits, 'utf8').trim().split('\n')[0]) : null,
+    stderr: existsSync(stderrFile) ? readFileSync(stderrFile, 'utf8') : '',
+  };
+}
+
+/**
+ * Launches the application. `dataHome` and `cacheHome` may be given to reuse folders between
+ * launches (a restart); otherwise fresh ones are made and removed by quit(). With `recordExit`,
+ * exited() answers how the process ended.
+ */
+export async function launchApp({ env, dataHome, cacheHome, recordExit = false } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'sorvani-e2e-'));
   const folders = {
     dataHome: dataHome ?? join(scratch, 'data'),
@@ -60,7 +90,10 @@ export async function launchApp({ env, dataHome, cacheHome } = {}) {
 
   const capabilities = new Capabilities({
     browserName: 'Sorvani',
-    'webkitgtk:browserOptions': { binary: APP_BINARY, args: [] },
+    'webkitgtk:browserOptions': {
+      binary: recordExit ? recordingLauncher(scratch) : APP_BINARY,
+      args: [],
+    },
   });
   const driver = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
@@ -71,6 +104,7 @@ export async function launchApp({ env, dataHome, cacheHome } = {}) {
   return {
     driver,
     folders,
+    exited: () => recordedExit(scratch),
     async quit({ keepFolders = false } = {}) {
       try {
         await driver.quit();

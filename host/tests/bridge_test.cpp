@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,44 @@ TEST(Dispatch, AHandlerThatThrowsStillAnswers) {
   dispatcher.dispatch("throws", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
   ASSERT_EQ(out.replies.size(), 1u);
   EXPECT_EQ(out.replies[0].error, "boom");
+}
+
+TEST(Dispatch, AfterCloseReleasesTheHandlersAndRefusesEveryCall) {
+  // A handler's captures stand for a worker it keeps alive, which must end at shutdown.
+  auto worker = std::make_shared<int>(0);
+  std::weak_ptr<int> watched = worker;
+  Dispatcher dispatcher(kOrigin);
+  dispatcher.add_own(
+      "own", [worker](const Args&, const Caller&, Responder respond) { respond(Reply::null()); });
+  worker.reset();
+  dispatcher.close();
+  EXPECT_TRUE(watched.expired());
+  Collected out;
+  dispatcher.dispatch("own", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
+  ASSERT_EQ(out.replies.size(), 1u);
+  EXPECT_EQ(out.replies[0].error, "the application is closing");
+}
+
+TEST(Wire, RepliesHoldingInvalidUtf8StillSerialise) {
+  // A Latin-1 file name and a stray byte, as a system call or a server may hand them over.
+  const std::string latin1 = "caf\xe9.json";
+  struct Case {
+    Reply reply;
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases{
+      {Reply::json(latin1), 200, "\"caf\xef\xbf\xbd.json\""},
+      {Reply::json({{"path", latin1}, {"ok", "\xff"}}), 200,
+       "{\"ok\":\"\xef\xbf\xbd\",\"path\":\"caf\xef\xbf\xbd.json\"}"},
+      {Reply::failure("cannot open " + latin1), 400, "\"cannot open caf\xef\xbf\xbd.json\""},
+      {Reply::data({0xff, 0x00, 0x01}), 200, std::string("\xff\x00\x01", 3)},
+  };
+  for (const Case& c : cases) {
+    WireReply wire = to_wire(c.reply);
+    EXPECT_EQ(wire.status, c.status) << c.body;
+    EXPECT_EQ(wire.body, c.body);
+  }
 }
 
 }  // namespace

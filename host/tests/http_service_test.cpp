@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -327,6 +328,29 @@ TEST(StatusText, ComesFromTheStatusLineOrTheStandardPhrase) {
   }
   for (const char* line : {"Content-Type: text/html", "HTTP/1.1 2x0 OK", "HTTP/1.1", ""})
     EXPECT_FALSE(parse_status_line(line)) << line;
+}
+
+TEST_F(HttpServiceTest, HeaderBytesAndStatusTextsReachThePageAsTheirOctets) {
+  // A Latin-1 status text and values in Latin-1, in UTF-8 and in no encoding at all.
+  support::HeadCapture capture(
+      server_.ssl_context(),
+      "HTTP/1.1 200 Caf\xe9 \xff\r\n"
+      "X-Latin: caf\xe9\r\n"
+      "X-Raw: \xff\x80\r\n"
+      "Content-Disposition: attachment; filename=\"T\xc5\x8dky\xc5\x8d.mp4\"\r\n"
+      "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+  bridge::Reply sent = request(get(capture.url("/odd")));
+  ASSERT_TRUE(sent.ok()) << sent.error;
+  // What the page receives: each byte as the character of the same number.
+  json page = json::parse(bridge::to_wire(sent).body);
+  EXPECT_EQ(page["statusText"], "Caf\u00e9 \u00ff");
+  std::map<std::string, std::string> headers;
+  for (const auto& pair : page["headers"]) headers[pair[0]] = pair[1];
+  EXPECT_EQ(headers["X-Latin"], "caf\u00e9");
+  EXPECT_EQ(headers["X-Raw"], "\u00ff\u0080");
+  EXPECT_EQ(headers["Content-Disposition"],
+            "attachment; filename=\"T\u00c5\u008dky\u00c5\u008d.mp4\"");
+  EXPECT_EQ(body_of(sent), "ok");
 }
 
 TEST_F(HttpServiceTest, AnAddressOutsideTheScopeIsRefusedBeforeAnyConnection) {

@@ -102,13 +102,17 @@ int run_application(char** argv) {
       shell->exit(kStartupFailureExitCode);
     }
   });
-  // Services hold handles in `resources` and run threads that reach the shell: they end first.
+  // The loop has ended and the shell drops whatever is posted from now on. The workers stop
+  // before the shell goes: the command handlers (the updater with them), then the services, then
+  // the page's handles.
+  dispatcher.close();
   hook_services.clear();
   services.clear();
+  resources.close_all();
+  shell.reset();
   if (restart.requested) {
     // A new process takes over; this one ends normally, so the web engine's helper processes
     // end and are reaped with it rather than lingering in the new program.
-    shell.reset();
     pid_t successor = 0;
     if (int error = posix_spawn(&successor, "/proc/self/exe", nullptr, nullptr, argv, environ)) {
       std::fprintf(stderr, "restart failed: %s\n", std::strerror(error));

@@ -23,8 +23,20 @@ bool Dispatcher::is_embedded_origin(std::string_view origin) const {
   return !origin.empty() && origin == embedded_origin_;
 }
 
+void Dispatcher::close() {
+  closed_ = true;
+  // Moved out first: a handler's destruction (a worker joining) must not see a half-cleared map.
+  auto commands = std::move(commands_);
+  commands_.clear();
+  commands.clear();
+}
+
 void Dispatcher::dispatch(std::string_view command, const Json& args, const Caller& caller,
                           Responder respond) const {
+  if (closed_) {
+    respond(Reply::failure("the application is closing"));
+    return;
+  }
   if (!is_embedded_origin(caller.origin)) {
     respond(Reply::failure("calls from origin '" + caller.origin + "' are not allowed"));
     return;

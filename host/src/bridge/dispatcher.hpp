@@ -39,6 +39,10 @@ class Dispatcher {
 
   const std::string& embedded_origin() const { return embedded_origin_; }
 
+  // Ends dispatching at shutdown: the handlers, and what they keep alive, are released, and any
+  // later call fails. Not concurrently with dispatch().
+  void close();
+
  private:
   struct Entry {
     Handler handler;
@@ -48,6 +52,7 @@ class Dispatcher {
   std::string embedded_origin_;
   std::map<std::string, Entry, std::less<>> commands_;
   Authoriser authoriser_;
+  bool closed_ = false;
 };
 
 }  // namespace sorvani::bridge

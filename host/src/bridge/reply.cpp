@@ -25,4 +25,21 @@ Reply Reply::failure(std::string text) {
   return reply;
 }
 
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+WireReply to_wire(Reply reply) {
+  switch (reply.kind) {
+    case Reply::Kind::Json:
+      return WireReply{200, "OK", "application/json", json_text(reply.value)};
+    case Reply::Kind::Bytes:
+      return WireReply{200, "OK", "application/octet-stream",
+                       std::string(reply.bytes.begin(), reply.bytes.end())};
+    case Reply::Kind::Error:
+      break;
+  }
+  return WireReply{400, "Bad Request", "application/json", json_text(Json(reply.error))};
+}
+
 }  // namespace sorvani::bridge

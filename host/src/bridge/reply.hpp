@@ -31,6 +31,22 @@ struct Reply {
 // handed to the main thread before it reaches the page.
 using Responder = std::function<void(Reply)>;
 
+// A reply as it goes to the page: HTTP status, content type and body.
+struct WireReply {
+  int status = 200;
+  const char* reason = "OK";
+  const char* content_type = "application/json";
+  std::string body;
+};
+
+// Serialises a reply for the page without throwing: text that is not valid UTF-8 (bytes from a
+// server, a file name, a system message) is written with U+FFFD in place of the bad bytes, so a
+// reply built from outside input always reaches the page.
+WireReply to_wire(Reply reply);
+
+// JSON text of `value`, never throwing on invalid UTF-8 (see to_wire).
+std::string json_text(const Json& value);
+
 // Who is calling: the window's label and the calling page's origin.
 struct Caller {
   std::string window_label;

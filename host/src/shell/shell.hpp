@@ -82,9 +82,10 @@ class Shell {
 
   // Runs the event loop; `on_ready` runs once the loop is ready. Answers the exit code.
   virtual int run(std::function<void()> on_ready) = 0;
-  // Ends the event loop with the exit code.
+  // Ends the event loop with the exit code; asked before the loop runs, the loop never starts.
   virtual void exit(int code) = 0;
-  // Runs the task on the main thread. Callable from any thread.
+  // Runs the task on the main thread, later, never on the calling thread. Callable from any
+  // thread; once the event loop has ended, tasks are dropped without running.
   virtual void post(std::function<void()> task) = 0;
 
   virtual Window& create_window(const WindowSettings& settings) = 0;

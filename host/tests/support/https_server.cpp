@@ -105,7 +105,7 @@ void HttpsServer::release() {
   released_changed_.notify_all();
 }
 
-HeadCapture::HeadCapture(SSL_CTX* context) {
+HeadCapture::HeadCapture(SSL_CTX* context, std::string answer) : answer_(std::move(answer)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -167,8 +167,7 @@ void HeadCapture::serve(SSL_CTX* context) {
       }
     }
     if (head_end != std::string::npos) captured_.body = received.substr(head_end + 4, body_size);
-    const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    SSL_write(ssl, answer, sizeof answer - 1);
+    SSL_write(ssl, answer_.data(), static_cast<int>(answer_.size()));
     SSL_shutdown(ssl);
   }
   SSL_free(ssl);

@@ -54,11 +54,14 @@ class HttpsServer {
   bool released_ = false;
 };
 
-// Accepts one TLS connection on a port of its own, answers its request with an empty 200 and
-// "Connection: close", and keeps the request as sent.
+// Accepts one TLS connection on a port of its own, answers its request with `answer` (by default
+// an empty 200 with "Connection: close"), and keeps the request as sent.
 class HeadCapture {
  public:
-  explicit HeadCapture(SSL_CTX* context);
+  static constexpr std::string_view kEmptyAnswer =
+      "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+  explicit HeadCapture(SSL_CTX* context, std::string answer = std::string(kEmptyAnswer));
   ~HeadCapture();
   HeadCapture(const HeadCapture&) = delete;
   HeadCapture& operator=(const HeadCapture&) = delete;
@@ -77,6 +80,7 @@ class HeadCapture {
  private:
   void serve(SSL_CTX* context);
 
+  std::string answer_;
   int listener_ = -1;
   int port_ = 0;
   Captured captured_;

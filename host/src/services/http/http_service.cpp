@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "services/http/request.hpp"
+#include "services/http/status.hpp"
 #include "services/http/transfer.hpp"
 #include "services/http/transfer_loop.hpp"
 
@@ -38,10 +39,12 @@ bridge::Reply invalid_handle(std::int64_t rid) {
 
 nlohmann::json head_json(const ResponseHead& head, std::uint32_t body_rid) {
   nlohmann::json headers = nlohmann::json::array();
-  for (const auto& [name, value] : head.headers) headers.push_back({name, value});
+  for (const auto& [name, value] : head.headers) {
+    headers.push_back({octets_as_text(name), octets_as_text(value)});
+  }
   return {{"status", head.status},
-          {"statusText", head.status_text},
-          {"url", head.url},
+          {"statusText", octets_as_text(head.status_text)},
+          {"url", url_as_text(head.url)},
           {"headers", std::move(headers)},
           {"rid", body_rid}};
 }

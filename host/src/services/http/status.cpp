@@ -101,4 +101,46 @@ std::string status_text(const StatusLine& status) {
   return status.reason.empty() ? std::string(standard_reason(status.code)) : status.reason;
 }
 
+std::optional<HeaderField> parse_header_field(std::string_view line) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view value = line.substr(colon + 1);
+  std::size_t begin = value.find_first_not_of(" \t");
+  value = begin == std::string_view::npos ? std::string_view() : value.substr(begin);
+  value = value.substr(0, value.find_last_not_of(" \t") + 1);
+  return HeaderField{std::string(line.substr(0, colon)), std::string(value)};
+}
+
+std::string octets_as_text(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string url_as_text(std::string_view url) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(url.size());
+  for (char c : url) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      text += '%';
+      text += kDigits[byte >> 4];
+      text += kDigits[byte & 0xF];
+    }
+  }
+  return text;
+}
+
 }  // namespace sorvani::services::http

@@ -224,10 +224,9 @@ size_t Transfer::on_header(std::string_view raw) {
       if (is_final_head()) answer_head(out);
     } else if (line[0] == ' ' || line[0] == '\t') {
       if (!head_.headers.empty()) head_.headers.back().second += " " + std::string(trim(line));
-    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-      std::string name(line.substr(0, colon));
-      if (equals_ignoring_case(name, "Location")) has_location_ = true;
-      head_.headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
+    } else if (auto field = parse_header_field(line)) {
+      if (equals_ignoring_case(field->name, "Location")) has_location_ = true;
+      head_.headers.emplace_back(std::move(field->name), std::move(field->value));
     }
   }
   out.deliver(shared_from_this());

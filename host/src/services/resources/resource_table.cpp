@@ -4,7 +4,9 @@
 
 namespace sorvani::services {
 
-ResourceTable::~ResourceTable() {
+ResourceTable::~ResourceTable() { close_all(); }
+
+void ResourceTable::close_all() {
   // Taken out under the lock: closing a resource may reach back into the table.
   std::map<std::uint32_t, std::shared_ptr<Resource>> remaining;
   {

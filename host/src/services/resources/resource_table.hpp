@@ -33,6 +33,9 @@ class ResourceTable {
   // Removes and closes the resource; false when there is none under `rid`.
   bool close(std::uint32_t rid);
 
+  // Closes every resource.
+  void close_all();
+
  private:
   mutable std::mutex mutex_;
   std::uint32_t next_ = 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/notifications.hpp"
 #include "shell/gtk/scheme_request.hpp"
 #include "shell/shell.hpp"
@@ -77,6 +78,7 @@ class GtkShell final : public Shell {
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
   ShellSettings settings_;
+  std::shared_ptr<MainThread> main_thread_ = std::make_shared<MainThread>();
   bool automation_ = false;
   WebKitWebsiteDataManager* data_manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
@@ -84,7 +86,7 @@ class GtkShell final : public Shell {
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   std::unique_ptr<Notifications> notifications_;
   int exit_code_ = 0;
-  bool running_ = false;
+  bool quitting_ = false;
 };
 
 class GtkWebWindow final : public Window {
@@ -126,7 +128,10 @@ class GtkWebWindow final : public Window {
   }
 
   ~GtkWebWindow() override {
-    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+    if (!window_) return;
+    // Destroyed by its owner: the shell must not hear of it again.
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
   }
 
   const std::string& label() const override { return label_; }
@@ -142,7 +147,8 @@ class GtkWebWindow final : public Window {
     if (!view_) return;
     // Runs in the top frame's page world only; frames never see host events.
     std::string script = "window.__sorvaniDispatch && window.__sorvaniDispatch(" +
-                         nlohmann::json(event).dump() + "," + payload.dump() + ")";
+                         bridge::json_text(std::string(event)) + "," + bridge::json_text(payload) +
+                         ")";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }
@@ -201,7 +207,9 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
   register_command_scheme(
       context_, settings_.command_scheme, *settings_.dispatcher,
       [this](WebKitWebView* view) { return label_of(view); },
-      [this](std::function<void()> task) { post(std::move(task)); });
+      [main_thread = main_thread_](std::function<void()> task) {
+        main_thread->post(std::move(task));
+      });
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -213,7 +221,10 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
 }
 
 GtkShell::~GtkShell() {
-  windows_.clear();
+  main_thread_->close();
+  // Taken out first: a window's destruction may still reach back into the shell.
+  std::vector<std::unique_ptr<GtkWebWindow>> windows = std::move(windows_);
+  windows.clear();
   notifications_.reset();
   g_clear_object(&content_);
   g_clear_object(&context_);
@@ -245,28 +256,21 @@ void GtkShell::add_page_script(std::string source) {
 }
 
 int GtkShell::run(std::function<void()> on_ready) {
+  // `on_ready` runs inside the loop, so an exit it asks for ends the loop.
   post(std::move(on_ready));
-  running_ = true;
-  gtk_main();
-  running_ = false;
+  if (!quitting_) gtk_main();
+  // Nothing posted from now on runs: workers may still answer, but their answers are dropped.
+  main_thread_->close();
   return exit_code_;
 }
 
 void GtkShell::exit(int code) {
   exit_code_ = code;
-  if (running_ && gtk_main_level() > 0) gtk_main_quit();
+  quitting_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-void GtkShell::post(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      +[](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void GtkShell::post(std::function<void()> task) { main_thread_->post(std::move(task)); }
 
 Window& GtkShell::create_window(const WindowSettings& settings) {
   windows_.push_back(std::make_unique<GtkWebWindow>(*this, settings, context_, content_,

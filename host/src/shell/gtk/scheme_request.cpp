@@ -24,14 +24,14 @@ struct CommandScheme {
   std::function<void(std::function<void()>)> post;
 };
 
-void finish(WebKitURISchemeRequest* request, guint status, const char* reason,
-            const std::string& content_type, const std::string& allow_origin, GBytes* body) {
+void finish(WebKitURISchemeRequest* request, int status, const char* reason,
+            const char* content_type, const std::string& allow_origin, GBytes* body) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  webkit_uri_scheme_response_set_status(response, status, reason);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Content-Type", content_type);
   if (!allow_origin.empty()) {
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
   }
@@ -133,26 +133,10 @@ void dispatch_command(WebKitURISchemeRequest* request, CommandScheme* scheme,
                                origin =
                                    scheme->dispatcher->embedded_origin()](bridge::Reply reply) {
     post([request, origin, reply = std::move(reply)]() mutable {
-      switch (reply.kind) {
-        case bridge::Reply::Kind::Json: {
-          GBytes* bytes = bytes_of(reply.value.dump());
-          finish(request, 200, "OK", "application/json", origin, bytes);
-          g_bytes_unref(bytes);
-          break;
-        }
-        case bridge::Reply::Kind::Bytes: {
-          GBytes* bytes = bytes_of(std::move(reply.bytes));
-          finish(request, 200, "OK", "application/octet-stream", origin, bytes);
-          g_bytes_unref(bytes);
-          break;
-        }
-        case bridge::Reply::Kind::Error: {
-          GBytes* bytes = bytes_of(nlohmann::json(reply.error).dump());
-          finish(request, 400, "Bad Request", "application/json", origin, bytes);
-          g_bytes_unref(bytes);
-          break;
-        }
-      }
+      bridge::WireReply wire = bridge::to_wire(std::move(reply));
+      GBytes* bytes = bytes_of(std::move(wire.body));
+      finish(request, wire.status, wire.reason, wire.content_type, origin, bytes);
+      g_bytes_unref(bytes);
       g_object_unref(request);
     });
   };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace sorvani::shell {
+
+// Hands tasks to the GTK main loop. Everything that may outlive the shell (a responder held by a
+// worker thread, a transfer finishing at shutdown) posts through a shared MainThread, so a task
+// never runs on the calling thread, and none runs once the loop has ended.
+class MainThread : public std::enable_shared_from_this<MainThread> {
+ public:
+  // Queues `task` on the default main context. Callable from any thread; after close() it is
+  // dropped without running.
+  void post(std::function<void()> task);
+
+  // Ends posting: tasks still queued are dropped when their turn comes. Main thread only.
+  void close() { open_ = false; }
+  bool open() const { return open_; }
+
+ private:
+  std::atomic<bool> open_ = true;
+};
+
+}  // namespace sorvani::shell

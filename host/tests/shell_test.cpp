@@ -1,0 +1,125 @@
+// The GTK shell's event loop and shutdown, on the display that xvfb-run gives this test.
+#include "shell/shell.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.hpp"
+
+namespace sorvani::shell {
+namespace {
+
+constexpr const char* kOrigin = "sorvani://localhost";
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() : dispatcher_(kOrigin) {
+    ShellSettings settings;
+    settings.product_name = "Sorvani";
+    settings.identifier = "com.velmor.tayora-desktop";
+    settings.data_directory = (dir_.path() / "data").string();
+    settings.asset_scheme = "sorvani";
+    settings.command_scheme = "sorvani-ipc";
+    settings.assets = [](std::string_view) {
+      const std::string page = "<!doctype html><title>Sorvani</title>";
+      return AssetAnswer{"text/html", {page.begin(), page.end()}};
+    };
+    settings.dispatcher = &dispatcher_;
+    shell_ = create_shell(std::move(settings));
+  }
+
+  // Runs the loop; a loop that does not end within 20 seconds is ended and fails the test.
+  int run(std::function<void()> on_ready) {
+    bool timed_out = false;
+    guard_ = g_timeout_add_seconds(
+        20,
+        +[](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        &timed_out);
+    int code = shell_->run(std::move(on_ready));
+    if (!timed_out) g_source_remove(guard_);
+    EXPECT_FALSE(timed_out) << "the event loop did not end";
+    return code;
+  }
+
+  static void drain_main_context() {
+    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+  }
+
+  static WindowSettings window_settings() {
+    return WindowSettings{.label = "main",
+                          .title = "Sorvani",
+                          .width = 400,
+                          .height = 300,
+                          .min_width = 200,
+                          .min_height = 200,
+                          .resizable = true,
+                          .centred = true,
+                          .url = "sorvani://localhost/"};
+  }
+
+  testing::TempDir dir_;
+  bridge::Dispatcher dispatcher_;
+  std::unique_ptr<Shell> shell_;
+  guint guard_ = 0;
+};
+
+TEST_F(ShellTest, AnExitAskedOnceTheLoopIsReadyEndsTheLoopWithItsCode) {
+  // How a failed start-up hook ends the process.
+  EXPECT_EQ(run([this] { shell_->exit(3); }), 3);
+}
+
+TEST_F(ShellTest, AnExitAskedBeforeTheLoopKeepsItFromRunning) {
+  shell_->exit(4);
+  bool ready = false;
+  EXPECT_EQ(run([&] { ready = true; }), 4);
+  EXPECT_FALSE(ready);
+}
+
+TEST_F(ShellTest, PostedTasksRunOnTheMainThreadAndNoneAfterTheLoopEnds) {
+  const std::thread::id main_thread = std::this_thread::get_id();
+  std::atomic<bool> ran_elsewhere = false;
+  std::atomic<int> ran = 0;
+  auto task = [&] {
+    if (std::this_thread::get_id() != main_thread) ran_elsewhere = true;
+    ++ran;
+  };
+  EXPECT_EQ(run([&] {
+              std::thread([&] { shell_->post(task); }).join();
+              shell_->post([this] { shell_->exit(0); });
+            }),
+            0);
+  EXPECT_EQ(ran, 1);
+
+  // A worker answering after the loop ended, before and after the shell is gone.
+  std::thread([&] { shell_->post(task); }).join();
+  drain_main_context();
+  shell_.reset();
+  drain_main_context();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(ran_elsewhere);
+}
+
+TEST_F(ShellTest, AWindowStillOpenAtExitIsDestroyedOnceWithTheShell) {
+  // The path of a restart and of the update's exit: the loop ends with the window open.
+  EXPECT_EQ(run([this] {
+              shell_->create_window(window_settings());
+              shell_->post([this] { shell_->exit(0); });
+            }),
+            0);
+  ASSERT_NE(shell_->window("main"), nullptr);
+  shell_.reset();
+  drain_main_context();
+}
+
+}  // namespace
+}  // namespace sorvani::shell
