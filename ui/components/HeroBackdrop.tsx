@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { pictureAddress } from './PosterImage.tsx';
 
 interface HeroBackdropProps {
   src: string | null | undefined;
@@ -9,11 +10,12 @@ interface HeroBackdropProps {
 
 /** The header block of a detail screen, over a blurred, faded copy of its poster. */
 export function HeroBackdrop({ src, flush = true, children }: HeroBackdropProps) {
+  const address = pictureAddress(src);
   return (
     <div className={flush ? 'hero-backdrop is-flush' : 'hero-backdrop'}>
-      {src ? (
+      {address ? (
         <div className="hero-backdrop-layer" aria-hidden="true">
-          <img src={src} alt="" referrerPolicy="no-referrer" draggable={false} />
+          <img src={address} alt="" referrerPolicy="no-referrer" draggable={false} />
         </div>
       ) : null}
       {children}

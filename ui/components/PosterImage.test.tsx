@@ -20,7 +20,15 @@ describe('PosterImage', () => {
     expect(screen.queryByRole('img', { name: 'Poster Pedang Senja' })).toBeNull();
   });
 
-  test.each([null, undefined, ''])('no address (%j) shows the placeholder at once', (src) => {
+  test.each([
+    null,
+    undefined,
+    '',
+    '/wp-content/uploads/poster.png',
+    '//cdn.komiku.test/poster.png',
+    'data:image/gif;base64,R0lGODlhAQABAAAAACw=',
+    'javascript:alert(1)',
+  ])('no usable address (%j) shows the placeholder at once', (src) => {
     render(<PosterImage src={src} title="Pedang Senja" />);
     expect(screen.getByRole('img', { name: 'Poster tidak tersedia' })).toBeTruthy();
   });

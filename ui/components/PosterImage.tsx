@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { ImageOff } from 'lucide-react';
+import { parseUrl } from '../../engine/url.ts';
 
 interface PosterImageProps {
   src: string | null | undefined;
@@ -8,15 +9,30 @@ interface PosterImageProps {
   className?: string;
 }
 
-/** A poster in a raised box; a missing or failed picture shows the placeholder for good. */
+/**
+ * A picture address the page may load: an absolute http or https address. Anything else counts
+ * as no picture: a relative path would be asked of the application's own origin, and data or
+ * script addresses are not pictures of the sites.
+ */
+export function pictureAddress(src: string | null | undefined): string | null {
+  if (!src) return null;
+  const url = parseUrl(src);
+  return url && (url.protocol === 'https:' || url.protocol === 'http:') ? url.href : null;
+}
+
+/**
+ * A poster in a raised box; a missing, unusable or failed picture shows the placeholder for
+ * good.
+ */
 export function PosterImage({ src, title, className }: PosterImageProps) {
   const [failed, setFailed] = useState(false);
+  const address = pictureAddress(src);
   const classes = className ? `poster-image ${className}` : 'poster-image';
   return (
     <div className={classes}>
-      {src && !failed ? (
+      {address && !failed ? (
         <img
-          src={src}
+          src={address}
           alt={`Poster ${title}`}
           loading="lazy"
           referrerPolicy="no-referrer"

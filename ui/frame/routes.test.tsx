@@ -13,7 +13,7 @@ test.each([
   ['/anime/ksatria-bulan-perak', 'Detail anime', 'Anime', 'Anime'],
   ['/watch/ksatria-episode-12', 'Tonton episode', 'Anime', 'Anime'],
   ['/movie/pedang-senja', 'Movie', 'Anime', 'Anime'],
-  ['/genres/action', 'Genre', 'Anime', 'Anime'],
+  ['/genres/action', 'Genre action', 'Anime', 'Anime'],
   ['/manga', 'Komik', 'Komik', 'Komik'],
   ['/manga/pedang-senja', 'Detail komik', 'Komik', 'Komik'],
   ['/read/pedang-senja-chapter-1', 'Baca chapter', 'Komik', 'Komik'],

@@ -1,4 +1,7 @@
 import { Link, Navigate, Outlet, useLocation, type RouteObject } from 'react-router';
+import { GenreScreen } from '../anime/GenreScreen.tsx';
+import { HomeScreen } from '../anime/HomeScreen.tsx';
+import { ScheduleScreen } from '../anime/ScheduleScreen.tsx';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
 
@@ -39,17 +42,17 @@ export function frameRoutes(screens: RouteObject[]): RouteObject[] {
 }
 
 export const appRoutes: RouteObject[] = frameRoutes([
-  { index: true, element: <ScreenPlaceholder title="Anime" /> },
+  { index: true, element: <HomeScreen /> },
   { path: 'search', element: <RedirectHome /> },
   { path: 'discover', element: <RedirectHome /> },
   { path: 'anime/:animeId', element: <ScreenPlaceholder title="Detail anime" /> },
   { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
   { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
-  { path: 'genres/:genreId', element: <ScreenPlaceholder title="Genre" /> },
+  { path: 'genres/:genreId', element: <GenreScreen /> },
   { path: 'manga', element: <ScreenPlaceholder title="Komik" /> },
   { path: 'manga/:mangaId', element: <ScreenPlaceholder title="Detail komik" /> },
   { path: 'read/:chapterId', element: <ScreenPlaceholder title="Baca chapter" /> },
-  { path: 'schedule', element: <ScreenPlaceholder title="Jadwal rilis" /> },
+  { path: 'schedule', element: <ScheduleScreen /> },
   { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
   { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
   { path: 'settings', element: <ScreenPlaceholder title="Pengaturan" /> },
