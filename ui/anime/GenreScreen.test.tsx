@@ -1,11 +1,7 @@
 import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import {
-  fetchGenrePage,
-  fetchGenres,
-  type LinkRef,
-  type PagedList,
-} from '../../engine/otakudesu/index.ts';
+import { fetchGenrePage, fetchGenres } from '../../engine/otakudesu/index.ts';
+import type { LinkRef, PagedList } from '../../engine/shared/records.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 import { pageFromParam } from './GenreScreen.tsx';
 import { heldAnswers, summary } from './testSupport.ts';

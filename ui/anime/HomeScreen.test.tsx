@@ -10,8 +10,8 @@ import {
   fetchHome,
   type AnimeDetail,
   type HomeFeed,
-  type PagedList,
 } from '../../engine/otakudesu/index.ts';
+import type { PagedList } from '../../engine/shared/records.ts';
 import { searchAnime } from '../../engine/search.ts';
 import { commitLibrary, saveProgress } from '../../library/index.ts';
 import { historyRow, libraryWith, progressEntry } from '../../library/fixtures.ts';

@@ -1,7 +1,8 @@
 import { useQueries } from '@tanstack/react-query';
 import { Star } from 'lucide-react';
 import { Link } from 'react-router';
-import type { AnimeDetail, AnimeSummary } from '../../engine/otakudesu/records.ts';
+import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
+import type { AnimeSummary } from '../../engine/shared/records.ts';
 import { animeDetailQuery } from '../../engine/queries.ts';
 import { animePath, PosterImage, ScreenSection } from '../components/index.ts';
 import { rankTopTen, scoreText, TOP_TEN_SIZE, type RankedAnime } from './topTen.ts';

@@ -1,4 +1,5 @@
-import type { AnimeDetail, LinkRef } from '../../engine/otakudesu/records.ts';
+import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
+import type { LinkRef } from '../../engine/shared/records.ts';
 import type { HistoryEntry, ProgressEntry } from '../../library/index.ts';
 import { episodeLabel, episodeNumberOf, watchPath } from '../components/index.ts';
 

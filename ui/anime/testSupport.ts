@@ -1,4 +1,5 @@
-import type { AnimeDetail, AnimeSummary } from '../../engine/otakudesu/records.ts';
+import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
+import type { AnimeSummary } from '../../engine/shared/records.ts';
 
 /** Small records for the screens' tests; every field can be overridden. */
 

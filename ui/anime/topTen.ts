@@ -1,4 +1,5 @@
-import type { AnimeDetail, AnimeSummary } from '../../engine/otakudesu/records.ts';
+import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
+import type { AnimeSummary } from '../../engine/shared/records.ts';
 
 /** How many titles the top list shows. */
 export const TOP_TEN_SIZE = 10;
