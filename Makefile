@@ -3,7 +3,7 @@ BUILD_DIR ?= build/host
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host run check-display test test-host test-ui test-e2e bench demo format clean
+.PHONY: all deps ui host run check-display test test-host test-ui test-e2e lint fuzz-engine bench demo format clean
 
 all: host
 
@@ -40,9 +40,17 @@ test: deps
 test-host: host
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
-test-ui:
+test-ui: lint
 	npx tsc --noEmit -p .
 	npx vitest run
+
+lint:
+	lint/node_modules/.bin/eslint .
+
+# The site parsers against many more mutated pages than a test run tries; FUZZ_SEED replays a run.
+FUZZ_RUNS ?= 200
+fuzz-engine:
+	FUZZ_RUNS=$(FUZZ_RUNS) npx vitest run engine/fuzz
 
 test-e2e: host
 	node e2e/run.mjs

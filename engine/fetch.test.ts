@@ -5,6 +5,7 @@ import {
   fetchDocument,
   fetchJson,
   fetchSource,
+  MAX_BODY_BYTES,
   postForm,
   REQUEST_TIMEOUT_MS,
   SOURCE_USER_AGENT,
@@ -210,6 +211,67 @@ describe('failures', () => {
   ])('%s fails on an answer that is not JSON', async (_name, run, message) => {
     const error = await apiFailure(run());
     expect([error.message, error.status]).toEqual([message, undefined]);
+  });
+});
+
+describe('oversized bodies', () => {
+  const CHUNK = 1024 * 1024;
+
+  /** A host whose body streams `total` bytes of page text lazily, counting what was pulled. */
+  function streamingHost(total: number, headers: Record<string, string> = {}) {
+    const sent = { bytes: 0, cancelled: false };
+    const host: HttpFetch = async () => {
+      const body = new ReadableStream<Uint8Array>({
+        pull(controller) {
+          const size = Math.min(CHUNK, total - sent.bytes);
+          if (size <= 0) return controller.close();
+          sent.bytes += size;
+          controller.enqueue(new Uint8Array(size).fill(0x61));
+        },
+        cancel() {
+          sent.cancelled = true;
+        },
+      });
+      return new Response(body, { status: 200, headers });
+    };
+    return { host, sent };
+  }
+
+  const reads = [
+    ['a page', () => fetchDocument(page('/besar/')), NO_ANSWER],
+    ['a JSON document', () => fetchJson(page('/besar/')), JSON_INVALID],
+    ['a form answer', () => postForm(page('/besar/'), {}, page('/')), FORM_JSON_INVALID],
+  ] as const;
+
+  it.each(reads)(
+    'refuses %s past the limit with its read failure, without reading the rest',
+    async (_name, run, message) => {
+      const { host, sent } = streamingHost(MAX_BODY_BYTES * 4);
+      useHost(host);
+      const error = await apiFailure(run());
+      expect([error.message, error.status]).toEqual([message, undefined]);
+      // The stream may have queued one chunk ahead of the read that crossed the limit.
+      expect(sent.bytes).toBeLessThanOrEqual(MAX_BODY_BYTES + 2 * CHUNK);
+      expect(sent.cancelled).toBe(true);
+    },
+  );
+
+  it.each(reads)(
+    'refuses %s whose announced length is past the limit before reading any of it',
+    async (_name, run, message) => {
+      const announced = String(MAX_BODY_BYTES + 1);
+      const { host, sent } = streamingHost(MAX_BODY_BYTES + 1, { 'Content-Length': announced });
+      useHost(host);
+      const error = await apiFailure(run());
+      expect([error.message, error.status]).toEqual([message, undefined]);
+      expect(sent.bytes).toBeLessThanOrEqual(CHUNK);
+    },
+  );
+
+  it('reads a page of exactly the limit', async () => {
+    useHost(streamingHost(MAX_BODY_BYTES).host);
+    const document = await fetchDocument(page('/besar/'));
+    expect(document.body.textContent).toHaveLength(MAX_BODY_BYTES);
   });
 });
 

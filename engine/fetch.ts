@@ -9,6 +9,9 @@ export const SOURCE_USER_AGENT =
 /** Bound on one whole exchange, from sending the request to the end of its body. */
 export const REQUEST_TIMEOUT_MS = 20_000;
 
+/** Largest body the engine reads; a larger one is refused before it fills the memory. */
+export const MAX_BODY_BYTES = 16 * 1024 * 1024;
+
 const NO_ANSWER = 'Sumber anime tidak merespons. Coba lagi nanti.';
 const NO_CONNECTION = 'Tidak dapat terhubung ke sumber anime. Periksa koneksi internet.';
 const EMPTY_PAGE = 'Sumber anime mengembalikan halaman kosong.';
@@ -97,22 +100,39 @@ async function send(url: string, init: SourceRequestInit): Promise<[Response, Bu
   return [response, budget];
 }
 
-/** Reads the whole body as UTF-8; a fired budget stops the read with the budget's reason. */
+function tooLarge(): RangeError {
+  return new RangeError(`The body exceeds ${MAX_BODY_BYTES} bytes.`);
+}
+
+/**
+ * Reads the whole body as UTF-8; a fired budget stops the read with the budget's reason. A body
+ * that announces or reaches more than `MAX_BODY_BYTES` is cancelled and fails the read.
+ */
 async function readText(response: Response, budget: Budget): Promise<string> {
   const { signal } = budget;
   try {
     signal.throwIfAborted();
     const reader = response.body?.getReader();
     if (!reader) return '';
+    if (Number(response.headers.get('Content-Length')) > MAX_BODY_BYTES) {
+      void reader.cancel().catch(() => undefined);
+      throw tooLarge();
+    }
     const stop = () => void reader.cancel(signal.reason).catch(() => undefined);
     signal.addEventListener('abort', stop, { once: true });
     const decoder = new TextDecoder();
     let text = '';
+    let bytes = 0;
     try {
       for (;;) {
         const { done, value } = await reader.read();
         signal.throwIfAborted();
         if (done) return text + decoder.decode();
+        bytes += value.byteLength;
+        if (bytes > MAX_BODY_BYTES) {
+          void reader.cancel().catch(() => undefined);
+          throw tooLarge();
+        }
         text += decoder.decode(value, { stream: true });
       }
     } finally {
@@ -132,6 +152,19 @@ export async function fetchSource(url: string, init: SourceRequestInit = {}): Pr
   return response;
 }
 
+/**
+ * Parses a page the way the web view parses HTML. The page's own address becomes the document's
+ * base, ahead of any base element the page brings, so every relative address in it resolves
+ * against the page it came from rather than against the application.
+ */
+export function parseDocument(text: string, address: string): Document {
+  const document = new DOMParser().parseFromString(text, 'text/html');
+  const base = document.createElement('base');
+  base.setAttribute('href', address);
+  document.head.prepend(base);
+  return document;
+}
+
 /** Fetches a page and parses it the way the web view parses HTML. */
 export async function fetchDocument(url: string, signal?: AbortSignal): Promise<Document> {
   const [response, budget] = await send(url, { signal });
@@ -142,7 +175,7 @@ export async function fetchDocument(url: string, signal?: AbortSignal): Promise<
     throw unlessCancelled(error, signal, () => new ApiError(NO_ANSWER));
   }
   if (text.trim() === '') throw new ApiError(EMPTY_PAGE);
-  return new DOMParser().parseFromString(text, 'text/html');
+  return parseDocument(text, url);
 }
 
 async function readJson(

@@ -26,6 +26,8 @@ afterEach(() => {
 });
 
 /** Definitions of every result type go through one loose shape here. */
+// The options are contravariant in their result types, so no narrower shape takes them all.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
 type AnyQuery = QueryObserverOptions<any, any, any, any, any>;
 
 function observe(options: AnyQuery) {

@@ -61,6 +61,8 @@ vi.mock('./komiku/index.ts');
 vi.mock('./search.ts');
 
 /** Definitions of every result type go through one loose shape in these tables. */
+// The options are contravariant in their result types, so no narrower shape takes them all.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
 type AnyQuery = QueryObserverOptions<any, any, any, any, any>;
 type Operation = (...args: never[]) => Promise<unknown>;
 

@@ -23,6 +23,14 @@ describe('normalizeTitle', () => {
 
 describe('baseTitle', () => {
   it.each([
+    ['a run of spaces', `Sora${' '.repeat(20_000)}x`, `Sora${' '.repeat(20_000)}x`],
+    ['a run of spaces before a remark', `Sora${' '.repeat(20_000)}movie`, 'Sora'],
+    ['repeated remark words', `Sora ${'movie '.repeat(3_000)}`, 'Sora'],
+  ])('reads a hostile title of %s like any other', (_case, text, expected) => {
+    expect(baseTitle(text)).toBe(expected);
+  });
+
+  it.each([
     ['Hoshi no Umi: Kaiko-hen', 'Hoshi no Umi'],
     ['Sora Gakuen 5th Season', 'Sora Gakuen'],
     ['Sora Gakuen Season 2', 'Sora Gakuen'],

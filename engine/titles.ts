@@ -18,8 +18,9 @@ const WEAK_MATCH = 0.3;
 
 const SUBTITLE_WORDS = /subtitle indonesia|sub indo/g;
 const NOT_ASCII_ALNUM = /[^a-z0-9]/g;
+/** Starts only where a run of white space starts, so a long run is read once. */
 const SERIES_REMARK =
-  /\s+(season\s*\d+|\d+(st|nd|rd|th)\s+season|s\d+|part\s*\d+|(the\s+)?final\s+season|movie|ova|ona|special|bd)\b.*$/i;
+  /(?<!\s)\s+(?:season\s*\d+|\d+(?:st|nd|rd|th)\s+season|s\d+|part\s*\d+|(?:the\s+)?final\s+season|movie|ova|ona|special|bd)\b[^]*$/i;
 
 /**
  * The form in which two titles are compared: ASCII lower-case letters and digits only, with the

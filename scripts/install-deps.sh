@@ -36,3 +36,7 @@ fi
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
+# The linter keeps its own TypeScript, which its parser needs and the project's compiler lacks.
+if [ ! -d lint/node_modules ] || [ lint/package-lock.json -nt lint/node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --prefix lint
+fi

@@ -10,7 +10,8 @@ status=0
 echo "== Host unit tests"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 || status=1
 
-echo "== Interface type check and tests"
+echo "== Interface lint, type check and tests"
+lint/node_modules/.bin/eslint . || status=1
 npx tsc --noEmit -p . || status=1
 npx vitest run || status=1
 

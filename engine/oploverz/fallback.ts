@@ -1,6 +1,6 @@
 /** Finding an episode of a series on the movie site, as a backup of the primary site's players. */
 import { fetchDocument } from '../fetch.ts';
-import { present } from '../shared/parse.ts';
+import { present, visibleText } from '../shared/parse.ts';
 import { normalizeTitle } from '../titles.ts';
 import { searchMovieSite } from './cards.ts';
 import { EPISODE_LINKS } from './detail.ts';
@@ -14,7 +14,7 @@ const EPISODE_NUMBER = '.epl-num';
 function episodeNumber(entry: Element): number | null {
   const label = entry.querySelector(EPISODE_NUMBER);
   if (!label) return null;
-  const number = Number(label.textContent?.trim());
+  const number = Number(visibleText(label).trim());
   return Number.isInteger(number) ? number : null;
 }
 

@@ -64,3 +64,19 @@ describe('searchResultTitle', () => {
     expect(searchResultTitle(text)).toBe(expected);
   });
 });
+
+describe('hostile titles', () => {
+  const spaces = ' '.repeat(20_000);
+  it.each([
+    ['a run of spaces', `Kisah${spaces}x`, `Kisah${spaces}x`],
+    ['a run of spaces before the subtitle words', `Kisah${spaces}Sub Indo`, 'Kisah'],
+    ['repeated episode openings', `Kisah ${'(Episode '.repeat(3_000)})`, 'Kisah'],
+    [
+      'repeated closings',
+      `Kisah ${'(Episode 1)'.repeat(2_000)}`,
+      `Kisah ${'(Episode 1)'.repeat(1_999)}`,
+    ],
+  ])('reads a search title of %s like any other', (_case, text, expected) => {
+    expect(searchResultTitle(text)).toBe(expected);
+  });
+});

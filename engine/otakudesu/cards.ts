@@ -1,5 +1,13 @@
 /** The cards of the site's lists: home and list pages, genre pages and search results. */
-import { elementText, imageAddress, leadingInteger, slugOf, textOrNull } from '../shared/parse.ts';
+import {
+  elementText,
+  imageAddress,
+  leadingInteger,
+  pageAddress,
+  slugOf,
+  textOrNull,
+  type MaybeElement,
+} from '../shared/parse.ts';
 import type { AnimeSummary } from '../shared/records.ts';
 
 // A card of the home page and of the running and finished lists.
@@ -16,19 +24,21 @@ const GENRE_CARD_TITLE = '.col-anime-title';
 const GENRE_CARD_LINK = '.col-anime-title a';
 const GENRE_CARD_IMAGE = '.col-anime-cover img';
 const GENRE_CARD_EPISODES = '.col-anime-eps';
-const GENRE_CARD_EPISODE_TEXT = /(\S+) Eps/;
+/** Starts only where a word starts, so a long word is read once, not once per letter. */
+const GENRE_CARD_EPISODE_TEXT = /(?<!\S)(\S+) Eps/;
 
 // A search result.
 const RESULT_LINK = 'h2 a';
 const RESULT_IMAGE = 'img';
-const RESULT_SUBTITLE_WORDS = /\s+(Subtitle Indonesia|Sub Indo)$/i;
-const RESULT_EPISODE_REMARK = /\s*\(Episode[^)]*\)$/i;
+/** Starts only where a run of white space starts, so a long run is read once. */
+const RESULT_SUBTITLE_WORDS = /(?<!\s)\s+(?:Subtitle Indonesia|Sub Indo)$/i;
+const RESULT_EPISODE_REMARK_OPENING = /\(Episode/i;
 
 /** A card as read from the page, before incomplete cards are dropped. */
 export interface AnimeCard {
   id: string;
   title: string;
-  /** Empty when the card has no image address. */
+  /** Absolute; empty when the card has no usable image address. */
   posterUrl: string;
   /** The card's episode text, e.g. "12" or "24 Episode"; empty when it shows none. */
   episodeText: string;
@@ -39,12 +49,17 @@ export interface AnimeCard {
 /** Running cards carry their release day; finished cards do not. */
 export type ListKind = 'ongoing' | 'complete';
 
+/** The card image's address against the page; empty when it has none or none that loads. */
+function posterAddress(image: MaybeElement): string {
+  return (image && pageAddress(imageAddress(image), image)) ?? '';
+}
+
 export function readListCard(card: Element, kind: ListKind): AnimeCard {
   const link = card.querySelector(LIST_CARD_LINK);
   return {
     id: slugOf(link?.getAttribute('href')),
     title: elementText(card.querySelector(LIST_CARD_TITLE)),
-    posterUrl: imageAddress(card.querySelector(LIST_CARD_IMAGE)),
+    posterUrl: posterAddress(card.querySelector(LIST_CARD_IMAGE)),
     episodeText: elementText(card.querySelector(LIST_CARD_EPISODE), LIST_CARD_EPISODE_TEXT),
     latestReleaseDate: elementText(card.querySelector(LIST_CARD_DATE)),
     releaseDay: kind === 'ongoing' ? elementText(card.querySelector(LIST_CARD_DAY)) : undefined,
@@ -56,7 +71,7 @@ export function readGenreCard(card: Element): AnimeCard {
   return {
     id: slugOf(link?.getAttribute('href')),
     title: elementText(card.querySelector(GENRE_CARD_TITLE)),
-    posterUrl: imageAddress(card.querySelector(GENRE_CARD_IMAGE)),
+    posterUrl: posterAddress(card.querySelector(GENRE_CARD_IMAGE)),
     episodeText: elementText(card.querySelector(GENRE_CARD_EPISODES), GENRE_CARD_EPISODE_TEXT),
   };
 }
@@ -66,7 +81,19 @@ export function readGenreCard(card: Element): AnimeCard {
  * end, then an episode remark that is last after that.
  */
 export function searchResultTitle(text: string): string {
-  return text.replace(RESULT_SUBTITLE_WORDS, '').replace(RESULT_EPISODE_REMARK, '');
+  return withoutEpisodeRemark(text.replace(RESULT_SUBTITLE_WORDS, ''));
+}
+
+/**
+ * The text without a last "(Episode ...)" remark and the white space before it. The remark
+ * holds no ")" but its last character, so it opens after the text's second-to-last ")": the one
+ * search from there reads every character once, however many openings a hostile title repeats.
+ */
+function withoutEpisodeRemark(text: string): string {
+  if (!text.endsWith(')')) return text;
+  const from = text.lastIndexOf(')', text.length - 2) + 1;
+  const opening = text.slice(from).search(RESULT_EPISODE_REMARK_OPENING);
+  return opening < 0 ? text : text.slice(0, from + opening).trimEnd();
 }
 
 export function readSearchResult(result: Element): AnimeCard {
@@ -74,7 +101,7 @@ export function readSearchResult(result: Element): AnimeCard {
   return {
     id: slugOf(link?.getAttribute('href')),
     title: searchResultTitle(elementText(link)),
-    posterUrl: imageAddress(result.querySelector(RESULT_IMAGE)),
+    posterUrl: posterAddress(result.querySelector(RESULT_IMAGE)),
     episodeText: '',
   };
 }

@@ -46,6 +46,43 @@ const listCard = (slug: string | null, title: string) =>
   }<div class="thumbz"><h2 class="jdlflm">${title}</h2></div>${slug === null ? '' : '</a>'}</div></div></li>`;
 const container = (...cards: string[]) => `<div class="venz"><ul>${cards.join('')}</ul></div>`;
 
+describe('poster addresses', () => {
+  const image = (attributes: string) => `<img ${attributes}>`;
+  const listPage = (poster: string) =>
+    container(
+      `<li><div class="thumb"><a href="/anime/kisah/"><div class="thumbz">${poster}<h2 class="jdlflm">Kisah</h2></div></a></div></li>`,
+    );
+
+  it.each([
+    ['a root-relative address', image('src="/wp-content/p.png"'), `${SITE}/wp-content/p.png`],
+    ['a scheme-relative address', image('src="//cdn.example/p.png"'), 'https://cdn.example/p.png'],
+    [
+      'a lazy address relative to the page',
+      image('src="data:image/gif;base64,R0l" data-src="p.png"'),
+      `${SITE}/ongoing-anime/page/2/p.png`,
+    ],
+    ['a placeholder alone', image('src="data:image/gif;base64,R0l"'), null],
+    ['a script address', image('src="javascript:alert(1)"'), null],
+  ])('resolves a list card poster with %s against its page', async (_case, poster, posterUrl) => {
+    page('/ongoing-anime/page/2/', listPage(poster));
+    const { items } = await fetchAnimeList('ongoing', 2);
+    expect(items.map((item) => item.posterUrl)).toEqual([posterUrl]);
+  });
+
+  it('resolves the posters of genre cards and search results against their pages', async () => {
+    page(
+      '/genres/aksi/',
+      `<div class="page"><div class="col-anime"><div class="col-anime-title"><a href="/anime/kisah/">Kisah</a></div><div class="col-anime-cover"><img src="/p.png"></div></div></div>`,
+    );
+    page(
+      '/?s=kisah&post_type=anime',
+      `<ul class="chivsrc"><li><img src="//cdn.example/p.png"><h2><a href="/anime/kisah/">Kisah</a></h2></li></ul>`,
+    );
+    expect((await fetchGenrePage('aksi')).items[0].posterUrl).toBe(`${SITE}/p.png`);
+    expect((await searchAnimeSite('kisah'))[0].posterUrl).toBe('https://cdn.example/p.png');
+  });
+});
+
 describe('fetchHome', () => {
   it('reads the running and the finished list of the home page', async () => {
     const home = await fetchHome();
@@ -257,7 +294,7 @@ describe('fetchAnimeList', () => {
       summary({
         id: 'toko-roti-ajaib-sub-indo',
         title: 'Toko Roti Ajaib',
-        posterUrl: '/wp-content/uploads/2025/04/poster-merah.png',
+        posterUrl: `${UPLOADS}/poster-merah.png`,
         latestEpisode: 5,
         releaseDay: 'Minggu',
         latestReleaseDate: '20 Apr',
@@ -331,7 +368,7 @@ describe('searchAnimeSite', () => {
       summary({
         id: 'langit-biru-sekolah-sub-indo',
         title: 'Langit Biru Sekolah',
-        posterUrl: '/wp-content/uploads/2025/04/poster-hijau.png',
+        posterUrl: `${UPLOADS}/poster-hijau.png`,
       }),
       summary({
         id: 'langit-biru-sekolah-ova-sub-indo',

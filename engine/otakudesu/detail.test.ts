@@ -59,7 +59,7 @@ describe('fetchAnimeDetail', () => {
     expect(detail).toMatchObject({
       title: 'Langit Biru Sekolah: Musim Pertama',
       japaneseTitle: null,
-      posterUrl: '/wp-content/uploads/2025/04/poster-hijau.png',
+      posterUrl: `${SITE}/wp-content/uploads/2025/04/poster-hijau.png`,
       score: null,
       status: 'Completed',
       totalEpisodes: '12',
@@ -116,6 +116,41 @@ describe('parseAnimeDetail', () => {
     ['a later title row', ['<b>Judul</b>: Satu', '<b>Judul</b>: Dua'], undefined, 'Dua'],
   ])('takes the title from %s', (_case, info, heading, title) => {
     expect(parseAnimeDetail(detailPage({ info, heading }), 'x').title).toBe(title);
+  });
+
+  it.each([
+    [
+      'a script, a style and fallback markup inside the title row',
+      [
+        '<b>Judul</b>: Kisah<script>var t = "Palsu";</script><style>b{}</style><noscript>x</noscript>',
+      ],
+      'Kisah',
+    ],
+    [
+      'scripts inside the heading',
+      [],
+      '<script>document.title = "Palsu"</script>Kisah<noscript>Aktifkan skrip</noscript>',
+    ],
+  ])('reads no hidden content as text: %s', (_case, info, heading) => {
+    expect(parseAnimeDetail(detailPage({ info, heading }), 'x').title).toBe('Kisah');
+  });
+
+  it.each([
+    ['a root-relative address', '<img src="/wp-content/p.png">', `${SITE}/wp-content/p.png`],
+    ['a scheme-relative address', '<img src="//cdn.example/p.png">', 'https://cdn.example/p.png'],
+    [
+      'a lazy address relative to the page',
+      '<img src="data:image/gif;base64,R0l" data-src="p.png">',
+      `${SITE}/anime/kisah/p.png`,
+    ],
+    ['a placeholder alone', '<img src="data:image/gif;base64,R0l">', null],
+    ['a script address', '<img src="javascript:alert(1)">', null],
+  ])('resolves a poster with %s against its page', async (_case, image, posterUrl) => {
+    sites.http.override('otakudesu', '/anime/kisah/', {
+      body: `<h1>Kisah</h1><div class="fotoanime">${image}</div>`,
+      contentType: 'text/html',
+    });
+    expect((await fetchAnimeDetail('kisah')).posterUrl).toBe(posterUrl);
   });
 
   it.each([

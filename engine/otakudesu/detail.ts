@@ -5,9 +5,10 @@ import {
   elementText,
   imageAddress,
   linkRefOf,
+  pageAddress,
   present,
   slugOf,
-  textOrNull,
+  visibleText,
 } from '../shared/parse.ts';
 import type { LinkRef } from '../shared/records.ts';
 import type { AnimeDetail } from './records.ts';
@@ -48,7 +49,7 @@ const NOT_FOUND = 'Anime tidak ditemukan.';
 export function readInfoRows(document: Document): Map<string, string> {
   const rows = new Map<string, string>();
   for (const row of document.querySelectorAll(INFO_ROW)) {
-    const text = row.textContent ?? '';
+    const text = visibleText(row);
     const colon = text.indexOf(':');
     if (colon < 0) continue;
     const key = text.slice(0, colon).trim().toLowerCase();
@@ -61,7 +62,7 @@ export function readInfoRows(document: Document): Map<string, string> {
 /** The list after the first header that names episodes and not a batch; null without one. */
 function episodeList(document: Document): Element | null {
   for (const header of document.querySelectorAll(SECTION_HEADER)) {
-    const text = (header.textContent ?? '').toLowerCase();
+    const text = visibleText(header).toLowerCase();
     if (text.includes('episode') && !text.includes('batch')) return header.nextElementSibling;
   }
   return null;
@@ -90,7 +91,7 @@ export function parseAnimeDetail(document: Document, id: string): AnimeDetail {
     id,
     title,
     japaneseTitle: row(INFO_KEYS.japaneseTitle),
-    posterUrl: textOrNull(imageAddress(document.querySelector(POSTER))),
+    posterUrl: pageAddress(imageAddress(document.querySelector(POSTER)), document),
     score: row(INFO_KEYS.score),
     type: row(INFO_KEYS.type),
     status: row(INFO_KEYS.status),

@@ -1,5 +1,5 @@
 /** The page bar under the site's lists. */
-import type { MaybeElement } from '../shared/parse.ts';
+import { visibleText, type MaybeElement } from '../shared/parse.ts';
 import type { Pagination } from '../shared/records.ts';
 
 const PAGE_BAR = '.pagination .pagenavix';
@@ -22,12 +22,12 @@ function positiveNumber(text: string): number | null {
 export function pageNumberOf(element: MaybeElement): number | null {
   if (!element) return null;
   const match = PAGE_IN_HREF.exec(element.getAttribute('href') ?? '');
-  return positiveNumber(match ? match[1] : (element.textContent ?? ''));
+  return positiveNumber(match ? match[1] : visibleText(element));
 }
 
 /** The number the text of a page marker reads as, or null. */
 function pageMarkerNumber(element: MaybeElement): number | null {
-  return positiveNumber(element?.textContent ?? '');
+  return positiveNumber(visibleText(element));
 }
 
 /**

@@ -1,5 +1,5 @@
 import { documentOf } from '../testing/support.ts';
-import { cleanText, elementText, imageAddress, slugOf } from './parse.ts';
+import { cleanText, elementText, imageAddress, slugOf, visibleText } from './parse.ts';
 
 const first = (markup: string) => documentOf(markup).body.firstElementChild;
 
@@ -64,5 +64,27 @@ describe('imageAddress', () => {
     ['an image without either', '<img alt="">', ''],
   ])('takes the address of %s as written', (_case, markup, expected) => {
     expect(imageAddress(first(markup))).toBe(expected);
+  });
+});
+
+describe('visibleText', () => {
+  it.each([
+    ['a script', '<p>Kisah<script>var t = "Palsu";</script> Awal</p>', 'Kisah Awal'],
+    ['a style', '<p><style>p { color: red }</style>Kisah</p>', 'Kisah'],
+    ['fallback markup', '<p>Kisah<noscript><b>Aktifkan skrip</b></noscript></p>', 'Kisah'],
+    ['nested hidden content', '<p><span>Ki<script>x()</script>sah</span></p>', 'Kisah'],
+    ['an element that is itself a script', '<script>var t = 1;</script>', ''],
+  ])('leaves out %s', (_case, markup, expected) => {
+    const element = documentOf(`<body>${markup}</body>`).body.firstElementChild;
+    expect(visibleText(element)).toBe(expected);
+    expect(elementText(element)).toBe(expected.trim());
+  });
+
+  it('leaves out elements placed inside a template', () => {
+    const element = documentOf('<p>Kisah</p>').body.firstElementChild as Element;
+    const template = element.ownerDocument.createElement('template');
+    template.append('Palsu');
+    element.append(template);
+    expect(cleanText(element)).toBe('Kisah');
   });
 });

@@ -1,7 +1,46 @@
 /** Small readers shared by the site parsers: texts, slugs, numbers, links, images and records. */
+import { resolveUrl } from '../url.ts';
 import type { LinkRef } from './records.ts';
 
 export type MaybeElement = Element | null | undefined;
+
+/** Elements whose content a reader never sees as text: code, styles, inert and fallback markup. */
+const HIDDEN_CONTENT = new Set(['script', 'style', 'template', 'noscript']);
+
+function hiddenContent(node: Node): boolean {
+  return node.nodeType === Node.ELEMENT_NODE && HIDDEN_CONTENT.has((node as Element).localName);
+}
+
+/**
+ * The text a reader sees in an element: its text content without hidden content. Walks the
+ * tree without recursion, so however deeply a page nests its elements the walk cannot overflow.
+ */
+export function visibleText(element: MaybeElement): string {
+  if (!element || hiddenContent(element)) return '';
+  let text = '';
+  let node: Node | null = element.firstChild;
+  while (node) {
+    if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
+      text += node.nodeValue ?? '';
+    }
+    if (node.firstChild && !hiddenContent(node)) {
+      node = node.firstChild;
+      continue;
+    }
+    while (node && node !== element && !node.nextSibling) node = node.parentNode;
+    node = node === element || !node ? null : node.nextSibling;
+  }
+  return text;
+}
+
+/**
+ * An address read from a page (a link, a poster, a player), made absolute against the page the
+ * node came from. Null for an absent or empty address, one that does not parse, and one that is
+ * not http or https.
+ */
+export function pageAddress(link: string | null | undefined, node: Node): string | null {
+  return resolveUrl(link, node.baseURI);
+}
 
 /**
  * The element's text with white space trimmed at both ends; empty for a missing element. With a
@@ -9,7 +48,7 @@ export type MaybeElement = Element | null | undefined;
  * a text that does not match is kept whole.
  */
 export function elementText(element: MaybeElement, pattern?: RegExp): string {
-  const text = element?.textContent?.trim() ?? '';
+  const text = visibleText(element).trim();
   if (!pattern) return text;
   const match = pattern.exec(text);
   return match ? (match[1] ?? '').trim() : text;
@@ -17,7 +56,7 @@ export function elementText(element: MaybeElement, pattern?: RegExp): string {
 
 /** The element's text with runs of white space made one space and trimmed; null when empty. */
 export function cleanText(element: MaybeElement): string | null {
-  const text = element?.textContent?.replace(/\s+/g, ' ').trim() ?? '';
+  const text = visibleText(element).replace(/\s+/g, ' ').trim();
   return text === '' ? null : text;
 }
 

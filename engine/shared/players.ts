@@ -12,15 +12,19 @@ import type { StreamSource } from './records.ts';
 export const FILEDON_DOMAIN = 'filedon.co';
 
 /** The player frame in markup that a site hands out for a server or a mirror. */
-const PLAYER_FRAME = /<iframe[^>]+src="([^"]+)"/i;
+const PLAYER_FRAME = 'iframe[src]';
 
 /** The element whose "data-page" attribute holds the player page's JSON record. */
 const PAGE_RECORD = '[data-page]';
 const PLAYABLE_MIME_TYPE = 'video/mp4';
 
-/** The "src" of the first player frame in markup, as written; null when there is none. */
+/**
+ * The "src" of the first player frame in markup, unresolved; null when there is none or it is
+ * empty. The markup is parsed as the web view would parse it, which reads any markup in one pass.
+ */
 export function playerFrameSrc(markup: string): string | null {
-  return PLAYER_FRAME.exec(markup)?.[1] ?? null;
+  const frame = new DOMParser().parseFromString(markup, 'text/html').querySelector(PLAYER_FRAME);
+  return frame?.getAttribute('src') || null;
 }
 
 /** Whether the address lies on the filedon video host; false for an unparsable address. */

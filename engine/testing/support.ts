@@ -5,7 +5,8 @@
  */
 import { hostFetch } from '../../bridge/http.ts';
 import { ApiError } from '../apiError.ts';
-import { fixtureHttp, type FixtureHttp } from './fixtureHttp.ts';
+import { parseDocument } from '../fetch.ts';
+import { FIXTURE_ORIGINS, fixtureHttp, type FixtureHttp } from './fixtureHttp.ts';
 
 export function serveFixtureSites(): { readonly http: FixtureHttp } {
   const sites = { http: fixtureHttp() };
@@ -17,9 +18,12 @@ export function serveFixtureSites(): { readonly http: FixtureHttp } {
   return sites;
 }
 
-/** A document parsed from markup the way the fetch layer parses pages. */
-export function documentOf(markup: string): Document {
-  return new DOMParser().parseFromString(markup, 'text/html');
+/**
+ * A document parsed from markup the way the fetch layer parses pages, as if fetched from
+ * `address` (the primary site's home page unless given).
+ */
+export function documentOf(markup: string, address = `${FIXTURE_ORIGINS.otakudesu}/`): Document {
+  return parseDocument(markup, address);
 }
 
 /** The failure of an operation that must fail with an `ApiError`. */

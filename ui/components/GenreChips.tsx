@@ -1,5 +1,6 @@
 import { Link } from 'react-router';
 import type { LinkRef } from '../../engine/shared/records.ts';
+import { genrePath } from './paths.ts';
 
 interface GenreChipsProps {
   genres: readonly LinkRef[];
@@ -14,7 +15,7 @@ export function GenreChips({ genres, label = 'Genre', layout = 'wrap' }: GenreCh
     <ul aria-label={label} className={layout === 'wrap' ? 'genre-chips' : 'scroll-row'}>
       {genres.map((genre) => (
         <li key={genre.id}>
-          <Link to={`/genres/${genre.id}`} className="genre-chip">
+          <Link to={genrePath(genre.id)} className="genre-chip">
             {genre.title}
           </Link>
         </li>

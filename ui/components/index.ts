@@ -8,7 +8,7 @@ export { GenreChips } from './GenreChips.tsx';
 export { HeroBackdrop } from './HeroBackdrop.tsx';
 export { KindTabs, useKindTab, type Kind } from './KindTabs.tsx';
 export { PagedPosterGrid } from './PagedPosterGrid.tsx';
-export { animePath, watchPath } from './paths.ts';
+export { animePath, genrePath, mangaPath, readPath, watchPath } from './paths.ts';
 export { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
 export { PosterImage } from './PosterImage.tsx';
 export { ScreenSection } from './ScreenSection.tsx';
