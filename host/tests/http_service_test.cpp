@@ -579,6 +579,17 @@ TEST_F(HttpServiceTest, BadArgumentsNameTheArgumentAndTheCommand) {
        "invalid args `headers` for command `http.fetch`: " + pairs},
       {"http.fetch", with("headers", json::array({json::array({"X-A", "1\r\nX-Injected: 1"})})),
        "invalid args `headers` for command `http.fetch`: " + pairs},
+      // The host frames the body itself: a caller's framing could smuggle a second request
+      // onto a pooled connection.
+      {"http.fetch", with("headers", json::array({json::array({"Content-Length", "0"})})),
+       "invalid args `headers` for command `http.fetch`: expected no Content-Length (the host "
+       "frames the request)"},
+      {"http.fetch", with("headers", json::array({json::array({"transfer-encoding", "chunked"})})),
+       "invalid args `headers` for command `http.fetch`: expected no Transfer-Encoding (the host "
+       "frames the request)"},
+      {"http.fetch", with("headers", json::array({json::array({"CONNECTION", "close"})})),
+       "invalid args `headers` for command `http.fetch`: expected no Connection (the host "
+       "frames the request)"},
       {"http.fetch", with("body", "not base64!"),
        "invalid args `body` for command `http.fetch`: expected base64 text"},
       {"http.fetch", with("maxRedirections", -1),

@@ -10,6 +10,12 @@ namespace {
 
 constexpr const char* kCommand = "http.fetch";
 
+// Headers that decide where a request ends on the connection. Only libcurl writes them, from the
+// body it actually sends: a caller's value could make the server read part of the body as a
+// second request on a pooled connection.
+constexpr std::string_view kFramingHeaders[] = {"Content-Length", "Transfer-Encoding",
+                                                "Connection"};
+
 [[noreturn]] void malformed(std::string_view key, std::string_view expected) {
   throw bridge::ArgumentError("invalid args `" + std::string(key) + "` for command `" + kCommand +
                               "`: expected " + std::string(expected));
@@ -45,6 +51,11 @@ HeaderList parse_headers(const nlohmann::json& value) {
     std::string name = pair[0].get<std::string>();
     std::string text = pair[1].get<std::string>();
     if (!is_token(name) || !is_header_value(text)) malformed("headers", kExpected);
+    for (std::string_view framing : kFramingHeaders) {
+      if (equals_ignoring_case(name, framing)) {
+        malformed("headers", "no " + std::string(framing) + " (the host frames the request)");
+      }
+    }
     headers.emplace_back(std::move(name), std::move(text));
   }
   return headers;

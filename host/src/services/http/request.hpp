@@ -30,7 +30,8 @@ struct Request {
 // Reads `http.fetch`'s arguments {method, url, headers, body (base64 or null), maxRedirections,
 // connectTimeout}. Throws bridge::ArgumentError naming the argument when one is missing or
 // malformed: a method or header name that is not a token, a header value holding a line break
-// or NUL (it would smuggle other headers in), a body that is not base64, a negative number.
+// or NUL (it would smuggle other headers in), a Content-Length, Transfer-Encoding or Connection
+// header (the host frames the request itself), a body that is not base64, a negative number.
 Request parse_request(const bridge::Args& args);
 
 // Whether the request carries a body on the wire: it has one, or it is a POST or a PUT (which
