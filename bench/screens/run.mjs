@@ -1,7 +1,8 @@
 // The home screen in the real window over the fixture sites: which pages it asks the sites for
 // (the fixture server's request log), and the time from a navigation to its last poster row
 // drawn, against the time of the same pages fetched and parsed through the same bridge by the
-// engine alone. Prints medians of 5 rounds and the differences.
+// engine alone, and against a route change to a screen that reads nothing (what the frame itself
+// costs). Prints medians of 5 rounds and the differences.
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
@@ -39,6 +40,21 @@ const HOME_DRAWN = `
   };
   const check = () => {
     if (!filled()) return requestAnimationFrame(check);
+    requestAnimationFrame(() => done(performance.now() - start));
+  };
+  requestAnimationFrame(check);
+`;
+
+/** A route change to the not-found screen, which reads nothing, until it is drawn. */
+const EMPTY_DRAWN = `
+  const done = arguments[arguments.length - 1];
+  const start = performance.now();
+  history.pushState(null, '', '/tolok-ukur-kosong');
+  dispatchEvent(new PopStateEvent('popstate'));
+  const check = () => {
+    if (document.querySelector('main h1')?.textContent !== 'Halaman tidak ditemukan') {
+      return requestAnimationFrame(check);
+    }
     requestAnimationFrame(() => done(performance.now() - start));
   };
   requestAnimationFrame(check);
@@ -92,6 +108,7 @@ try {
   await driver.executeAsyncScript(HOME_DRAWN);
 
   const screen = [];
+  const empty = [];
   const engineHome = [];
   const engineAll = [];
   let requests;
@@ -100,14 +117,16 @@ try {
     await resetFixtures();
     screen.push(await driver.executeAsyncScript(HOME_DRAWN));
     requests ??= await otakudesuPaths();
+    await freshPageAway(driver);
+    empty.push(await driver.executeAsyncScript(EMPTY_DRAWN));
 
     await resetFixtures();
     const alone = await withEngine(driver, ENGINE_ALONE);
     engineHome.push(alone.homeMs);
     engineAll.push(alone.allMs);
     console.log(
-      `  round ${round}: screen ${ms(screen.at(-1))}, engine: front page ${ms(alone.homeMs)}, ` +
-        `all its pages ${ms(alone.allMs)}`,
+      `  round ${round}: screen ${ms(screen.at(-1))}, empty screen ${ms(empty.at(-1))}, ` +
+        `engine: front page ${ms(alone.homeMs)}, all its pages ${ms(alone.allMs)}`,
     );
   }
 
@@ -130,11 +149,11 @@ try {
   console.log(`requests on opening a top-ten title: ${afterOpening.length}`);
   failed ||= afterOpening.length !== 0;
 
-  const [drawn, home, all] = [screen, engineHome, engineAll].map(median);
+  const [drawn, bare, home, all] = [screen, empty, engineHome, engineAll].map(median);
   console.log(
     `navigation to the last poster row drawn, median of ${ROUNDS}: ${ms(drawn)}; ` +
-      `engine alone: front page ${ms(home)}, front page then its ${details.length} details ` +
-      `with the browser's lists ${ms(all)}`,
+      `a screen that reads nothing ${ms(bare)}; engine alone: front page ${ms(home)}, front ` +
+      `page then its ${details.length} details with the browser's lists ${ms(all)}`,
   );
   console.log(
     `  the screen adds ${ms(drawn - all)} over its data (goal ≤ ${GOAL_MS} ms); ` +
