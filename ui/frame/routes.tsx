@@ -1,6 +1,7 @@
 import { Link, Navigate, Outlet, useLocation, type RouteObject } from 'react-router';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
+import { SettingsScreen } from '../settings/SettingsScreen.tsx';
 
 /** The home screen with the same query string, in place of the entry that asked for it. */
 function RedirectHome() {
@@ -52,6 +53,6 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'schedule', element: <ScreenPlaceholder title="Jadwal rilis" /> },
   { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
   { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
-  { path: 'settings', element: <ScreenPlaceholder title="Pengaturan" /> },
+  { path: 'settings', element: <SettingsScreen /> },
   { path: '*', element: <NotFoundScreen /> },
 ]);
