@@ -6,6 +6,7 @@ import {
   backupMessage,
   exportBackup,
   importBackup,
+  saveRejectedLibrary,
   type ExportBackupResult,
   type ImportBackupResult,
 } from './backup.ts';
@@ -17,7 +18,12 @@ import {
   progressEntry,
   readingRow,
 } from './fixtures.ts';
-import { LIBRARY_STORAGE_KEY, commitLibrary, currentLibrary } from './store.ts';
+import {
+  LIBRARY_STORAGE_KEY,
+  REJECTED_LIBRARY_STORAGE_KEY,
+  commitLibrary,
+  currentLibrary,
+} from './store.ts';
 import type { LibraryState } from './types.ts';
 
 vi.mock('../bridge/dialog.ts', () => ({ openFileDialog: vi.fn(), saveFileDialog: vi.fn() }));
@@ -121,6 +127,29 @@ describe('exportBackup', () => {
     expect(result.kind).toBe('failed');
     expect(backupMessage(result)).toEqual({ kind: 'error', text: BACKUP_FAILED_MESSAGE });
     expect(currentLibrary()).toBe(saved);
+  });
+});
+
+describe('saveRejectedLibrary', () => {
+  it('writes the text kept aside unchanged, under a name of its own', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-03-02T00:30:00+07:00'));
+    const kept = '{"version":2,"history":[{"animeId":"日常"}]}\n';
+    localStorage.setItem(REJECTED_LIBRARY_STORAGE_KEY, kept);
+    vi.mocked(saveFileDialog).mockResolvedValue('/home/user/lama.json');
+
+    expect(await saveRejectedLibrary()).toEqual({ kind: 'exported', path: '/home/user/lama.json' });
+    expect(saveFileDialog).toHaveBeenCalledWith({
+      defaultPath: 'sorvani-data-lama-2026-03-01.json',
+      filters: FILTERS,
+    });
+    expect(new TextDecoder().decode(files.get('/home/user/lama.json'))).toBe(kept);
+  });
+
+  it('fails without writing when nothing is kept aside', async () => {
+    vi.mocked(saveFileDialog).mockResolvedValue('/home/user/lama.json');
+    expect((await saveRejectedLibrary()).kind).toBe('failed');
+    expect(files.has('/home/user/lama.json')).toBe(false);
   });
 });
 

@@ -1,6 +1,6 @@
 import { openFileDialog, saveFileDialog, type DialogFilter } from '../bridge/dialog.ts';
 import { readTextFile, writeTextFile } from '../bridge/fs.ts';
-import { exportLibraryText, mergeIntoLibrary } from './store.ts';
+import { exportLibraryText, mergeIntoLibrary, rejectedLibraryText } from './store.ts';
 import type { LibraryState } from './types.ts';
 import { validateLibrary } from './validate.ts';
 
@@ -36,27 +36,54 @@ function failed(error: unknown): { kind: 'failed'; reason: string } {
   return { kind: 'failed', reason: error instanceof Error ? error.message : String(error) };
 }
 
-/** "sorvani-backup-YYYY-MM-DD.json" with the UTC date of `now`. */
-export function backupFileName(now: Date): string {
+/** The UTC date of `now` as "YYYY-MM-DD". */
+function utcDate(now: Date): string {
   const year = String(now.getUTCFullYear()).padStart(4, '0');
   const month = String(now.getUTCMonth() + 1).padStart(2, '0');
   const day = String(now.getUTCDate()).padStart(2, '0');
-  return `sorvani-backup-${year}-${month}-${day}.json`;
+  return `${year}-${month}-${day}`;
 }
 
-/** Asks where to save and writes the current library there, indented. */
-export async function exportBackup(): Promise<ExportBackupResult> {
+/** "sorvani-backup-YYYY-MM-DD.json" with the UTC date of `now`. */
+export function backupFileName(now: Date): string {
+  return `sorvani-backup-${utcDate(now)}.json`;
+}
+
+/** Asks where to save, proposing `defaultPath`, and writes the text `content` gives there. */
+async function saveToChosenFile(
+  defaultPath: string,
+  content: () => string,
+): Promise<ExportBackupResult> {
   try {
-    const path = await saveFileDialog({
-      defaultPath: backupFileName(new Date()),
-      filters: BACKUP_FILTERS,
-    });
+    const path = await saveFileDialog({ defaultPath, filters: BACKUP_FILTERS });
     if (!path) return CANCELLED;
-    await writeTextFile(path, exportLibraryText());
+    await writeTextFile(path, content());
     return { kind: 'exported', path };
   } catch (error) {
     return failed(error);
   }
+}
+
+/** Asks where to save and writes the current library there, indented. */
+export function exportBackup(): Promise<ExportBackupResult> {
+  return saveToChosenFile(backupFileName(new Date()), exportLibraryText);
+}
+
+/** "sorvani-data-lama-YYYY-MM-DD.json" with the UTC date of `now`. */
+export function rejectedLibraryFileName(now: Date): string {
+  return `sorvani-data-lama-${utcDate(now)}.json`;
+}
+
+/**
+ * Asks where to save and writes the unreadable library kept aside there, byte for byte as it was
+ * stored, so that a version that reads it can import it or the user can mend it.
+ */
+export function saveRejectedLibrary(): Promise<ExportBackupResult> {
+  return saveToChosenFile(rejectedLibraryFileName(new Date()), () => {
+    const text = rejectedLibraryText();
+    if (text === null) throw new Error('no unreadable library is kept');
+    return text;
+  });
 }
 
 /** The library in a backup file's bytes, or null. A leading byte-order mark is dropped. */

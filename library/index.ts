@@ -15,10 +15,13 @@ export {
   LIBRARY_STORAGE_KEY,
   commitLibrary,
   currentLibrary,
+  discardRejectedLibrary,
   exportLibraryText,
+  hasRejectedLibrary,
   librarySaveError,
   loadLibrary,
   mergeIntoLibrary,
+  rejectedLibraryText,
   subscribeLibrary,
 } from './store.ts';
 export {
@@ -48,8 +51,9 @@ export {
   backupMessage,
   exportBackup,
   importBackup,
+  saveRejectedLibrary,
   type BackupMessage,
   type ExportBackupResult,
   type ImportBackupResult,
 } from './backup.ts';
-export { useLibrary, useLibrarySaveError } from './useLibrary.ts';
+export { useLibrary, useLibrarySaveError, useRejectedLibrary } from './useLibrary.ts';

@@ -6,10 +6,13 @@ import {
   REJECTED_LIBRARY_STORAGE_KEY,
   commitLibrary,
   currentLibrary,
+  discardRejectedLibrary,
   exportLibraryText,
+  hasRejectedLibrary,
   librarySaveError,
   loadLibrary,
   mergeIntoLibrary,
+  rejectedLibraryText,
   subscribeLibrary,
 } from './store.ts';
 import { DEFAULT_LIBRARY } from './types.ts';
@@ -79,6 +82,75 @@ describe('loadLibrary', () => {
     });
     loadLibrary();
     expect(currentLibrary()).toEqual(DEFAULT_LIBRARY);
+  });
+});
+
+describe('an unreadable stored library kept aside', () => {
+  const unreadable = '{"version":2,"history":[{"animeId":"a"}]}';
+  const rejected = () => localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY);
+
+  it('is copied once, however often the program starts before the next commit', () => {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, unreadable);
+    loadLibrary();
+    expect(rejected()).toBe(unreadable);
+    expect(hasRejectedLibrary()).toBe(true);
+
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    loadLibrary();
+    loadLibrary();
+    expect(setItem).not.toHaveBeenCalled();
+    expect(rejectedLibraryText()).toBe(unreadable);
+  });
+
+  it('stays offered after the library has been written again, until it is discarded', () => {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, unreadable);
+    loadLibrary();
+    recordWatch('b', 'B', null, 'b-1', 'Episode 1');
+    loadLibrary();
+    expect(hasRejectedLibrary()).toBe(true);
+    expect(currentLibrary().history.map((row) => row.animeId)).toEqual(['b']);
+
+    const listener = vi.fn();
+    const unsubscribe = subscribeLibrary(listener);
+    discardRejectedLibrary();
+    unsubscribe();
+    expect(listener).toHaveBeenCalledTimes(1);
+    expect(hasRejectedLibrary()).toBe(false);
+    expect(rejected()).toBeNull();
+    loadLibrary();
+    expect(hasRejectedLibrary()).toBe(false);
+    expect(currentLibrary().history.map((row) => row.animeId)).toEqual(['b']);
+  });
+
+  it('is not kept again by the next start once discarded before any commit', () => {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, unreadable);
+    loadLibrary();
+    discardRejectedLibrary();
+    expect(stored()).toBe(JSON.stringify(DEFAULT_LIBRARY));
+    loadLibrary();
+    expect(hasRejectedLibrary()).toBe(false);
+    expect(rejected()).toBeNull();
+  });
+
+  it('stays when the library cannot be written in its place', () => {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, unreadable);
+    loadLibrary();
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    });
+    discardRejectedLibrary();
+    expect(hasRejectedLibrary()).toBe(true);
+    expect(rejected()).toBe(unreadable);
+    expect(stored()).toBe(unreadable);
+    expect(librarySaveError()).toBe(LIBRARY_SAVE_FAILED_MESSAGE);
+  });
+
+  it('is replaced by a different unreadable library, the newer of the two', () => {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, unreadable);
+    loadLibrary();
+    localStorage.setItem(LIBRARY_STORAGE_KEY, '{"version":3}');
+    loadLibrary();
+    expect(rejected()).toBe('{"version":3}');
   });
 });
 

@@ -11,6 +11,7 @@ export const LIBRARY_SAVE_FAILED_MESSAGE =
 
 let current: LibraryState = DEFAULT_LIBRARY;
 let saveError: string | null = null;
+let rejectedHeld = false;
 const listeners = new Set<() => void>();
 
 /** The current library. It never changes afterwards: a change replaces it whole. */
@@ -58,13 +59,24 @@ function readStoredLibrary(): LibraryState {
 
 /**
  * Keeps an unreadable stored library (a newer format, a damaged write) aside before the next
- * commit replaces it, so a user's library is never erased by merely starting the program.
+ * commit replaces it, so a user's library is never erased by merely starting the program. The
+ * text stays in place until a commit, so every start finds it again: a copy that already holds it
+ * is left alone, and a different unreadable library replaces an older copy.
  */
 function keepRejected(text: string): void {
   try {
+    if (localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY) === text) return;
     localStorage.setItem(REJECTED_LIBRARY_STORAGE_KEY, text);
   } catch {
     // Storage that cannot take the copy cannot take the next commit either, so nothing is lost.
+  }
+}
+
+function readRejectedHeld(): boolean {
+  try {
+    return localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY) !== null;
+  } catch {
+    return false;
   }
 }
 
@@ -76,6 +88,53 @@ function keepRejected(text: string): void {
 export function loadLibrary(): void {
   current = readStoredLibrary();
   saveError = null;
+  rejectedHeld = readRejectedHeld();
+}
+
+/** Whether an unreadable library of an earlier start is still kept aside. */
+export function hasRejectedLibrary(): boolean {
+  return rejectedHeld;
+}
+
+/** The text of the unreadable library kept aside, or null when there is none. */
+export function rejectedLibraryText(): string | null {
+  try {
+    return localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+function write(library: LibraryState): boolean {
+  try {
+    localStorage.setItem(LIBRARY_STORAGE_KEY, JSON.stringify(library));
+    saveError = null;
+    return true;
+  } catch {
+    saveError = LIBRARY_SAVE_FAILED_MESSAGE;
+    return false;
+  }
+}
+
+function notify(): void {
+  for (const listener of listeners) listener();
+}
+
+/**
+ * Drops the unreadable library kept aside. The current library is written first, so the
+ * unreadable text is gone from the library's own key too and the next start does not keep it
+ * again; when that write fails, the copy stays.
+ */
+export function discardRejectedLibrary(): void {
+  if (write(current)) {
+    try {
+      localStorage.removeItem(REJECTED_LIBRARY_STORAGE_KEY);
+      rejectedHeld = false;
+    } catch {
+      // Storage that cannot be reached keeps the copy until a later attempt.
+    }
+  }
+  notify();
 }
 
 /**
@@ -89,13 +148,8 @@ export function loadLibrary(): void {
  */
 export function commitLibrary(next: LibraryState): void {
   current = next;
-  try {
-    localStorage.setItem(LIBRARY_STORAGE_KEY, JSON.stringify(next));
-    saveError = null;
-  } catch {
-    saveError = LIBRARY_SAVE_FAILED_MESSAGE;
-  }
-  for (const listener of listeners) listener();
+  write(next);
+  notify();
 }
 
 /** The current library as JSON text indented by two spaces, as a backup file holds it. */

@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { useSyncExternalStoreWithSelector } from 'use-sync-external-store/with-selector';
-import { currentLibrary, librarySaveError, subscribeLibrary } from './store.ts';
+import { currentLibrary, hasRejectedLibrary, librarySaveError, subscribeLibrary } from './store.ts';
 import type { LibraryState } from './types.ts';
 
 const whole = (library: LibraryState): LibraryState => library;
@@ -33,4 +33,9 @@ export function useLibrary<T>(
 /** The text of the last failed library write, or null while the library is saved. */
 export function useLibrarySaveError(): string | null {
   return useSyncExternalStore(subscribeLibrary, librarySaveError);
+}
+
+/** Whether an unreadable library of an earlier start is kept aside for the user to save. */
+export function useRejectedLibrary(): boolean {
+  return useSyncExternalStore(subscribeLibrary, hasRejectedLibrary);
 }

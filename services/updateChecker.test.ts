@@ -2,7 +2,8 @@ import { hostFetch } from '../bridge/http.ts';
 import { HostError } from '../bridge/ipc.ts';
 import { openUrl } from '../bridge/opener.ts';
 import { relaunch } from '../bridge/process.ts';
-import { checkForUpdate, downloadAndInstall, type HostUpdate } from '../bridge/updater.ts';
+import { checkForUpdate, downloadAndInstall } from '../bridge/updater.ts';
+import { hostUpdate } from './fixtures.ts';
 import {
   checkAppUpdate,
   checkHostUpdate,
@@ -16,15 +17,6 @@ vi.mock('../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 vi.mock('../bridge/opener.ts', () => ({ openUrl: vi.fn() }));
 vi.mock('../bridge/process.ts', () => ({ relaunch: vi.fn() }));
 vi.mock('../bridge/updater.ts', () => ({ checkForUpdate: vi.fn(), downloadAndInstall: vi.fn() }));
-
-const hostUpdate: HostUpdate = {
-  rid: 7,
-  version: '0.5.0',
-  currentVersion: '0.4.0',
-  date: null,
-  body: null,
-  rawJson: {},
-};
 
 function apk(url: string, name = 'sorvani-0.5.0.apk') {
   return { name, browser_download_url: url };

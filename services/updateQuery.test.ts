@@ -43,6 +43,35 @@ it('checks once per run however often it is observed or the window refocuses', a
   stopSecond();
 });
 
+it('checks once however the cache is refreshed, and a failure stays for the run', async () => {
+  vi.mocked(checkForUpdate).mockRejectedValue(new Error('Could not resolve host: github.com'));
+  const banner = new QueryObserver(client, updateQuery);
+  const stopBanner = banner.subscribe(() => undefined);
+  // A changed source origin invalidates every query while the first check is still running.
+  await client.invalidateQueries();
+  await waitFor(() => expect(banner.getCurrentResult().status).toBe('error'));
+
+  await client.invalidateQueries();
+  // A pull to refresh refetches every query in use.
+  await client.refetchQueries({ type: 'active' });
+  const settings = new QueryObserver(client, updateQuery);
+  const stopSettings = settings.subscribe(() => undefined);
+  focusManager.setFocused(false);
+  focusManager.setFocused(true);
+  await new Promise((resolve) => setTimeout(resolve, 10));
+
+  expect(checkForUpdate).toHaveBeenCalledTimes(1);
+  expect(settings.getCurrentResult()).toMatchObject({ status: 'error', fetchStatus: 'idle' });
+  expect(settings.getCurrentResult().error?.message).toBe('Could not resolve host: github.com');
+
+  vi.mocked(checkForUpdate).mockResolvedValue(null);
+  await settings.refetch();
+  expect(checkForUpdate).toHaveBeenCalledTimes(2);
+  expect(banner.getCurrentResult()).toMatchObject({ status: 'success', data: null });
+  stopBanner();
+  stopSettings();
+});
+
 it('keeps a failure without retrying', async () => {
   vi.mocked(checkForUpdate).mockRejectedValue(new Error('Could not resolve host: github.com'));
   const observer = new QueryObserver(client, updateQuery);

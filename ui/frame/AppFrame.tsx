@@ -1,6 +1,7 @@
 import { useRef } from 'react';
 import { Outlet, useLocation, useNavigationType } from 'react-router';
 import { BottomTabBar } from './BottomTabBar.tsx';
+import { LibrarySaveBanner } from './LibrarySaveBanner.tsx';
 import { MobileHeader } from './MobileHeader.tsx';
 import { pageTransitionClass, type ChosenTransition } from './pageTransition.ts';
 import { PullToRefresh } from './PullToRefresh.tsx';
@@ -33,6 +34,7 @@ export function AppFrame() {
       <div className="app-column">
         <MobileHeader />
         <UpdateBannerSlot />
+        <LibrarySaveBanner />
         <ScrollAreaContext value={scrollArea}>
           <main ref={scrollArea} className="app-scroll">
             <PullToRefresh />

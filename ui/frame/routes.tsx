@@ -4,6 +4,7 @@ import { HomeScreen } from '../anime/HomeScreen.tsx';
 import { ScheduleScreen } from '../anime/ScheduleScreen.tsx';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
+import { SettingsScreen } from '../settings/SettingsScreen.tsx';
 
 /** The home screen with the same query string, in place of the entry that asked for it. */
 function RedirectHome() {
@@ -55,6 +56,6 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'schedule', element: <ScheduleScreen /> },
   { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
   { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
-  { path: 'settings', element: <ScreenPlaceholder title="Pengaturan" /> },
+  { path: 'settings', element: <SettingsScreen /> },
   { path: '*', element: <NotFoundScreen /> },
 ]);

@@ -1,0 +1,76 @@
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { relaunch } from '../bridge/process.ts';
+import { checkForUpdate, downloadAndInstall } from '../bridge/updater.ts';
+import { renderApp, stubFrameEnvironment } from '../ui/testing/frame.tsx';
+import { hostUpdate as release } from './fixtures.ts';
+
+vi.mock('../bridge/process.ts', () => ({ relaunch: vi.fn() }));
+vi.mock('../bridge/updater.ts', () => ({ checkForUpdate: vi.fn(), downloadAndInstall: vi.fn() }));
+
+const BANNER_TEXT = 'Sorvani 0.5.0 sudah tersedia.';
+const banner = () =>
+  (screen.queryByText(BANNER_TEXT)?.closest('.update-banner') ?? null) as HTMLElement;
+const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+
+beforeEach(() => stubFrameEnvironment({ narrow: false }));
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.resetAllMocks();
+});
+
+it.each<[string, () => void]>([
+  ['no newer release', () => vi.mocked(checkForUpdate).mockResolvedValue(null)],
+  ['a failed check', () => vi.mocked(checkForUpdate).mockRejectedValue(new Error('offline'))],
+])('shows nothing after %s', async (_name, arrange) => {
+  arrange();
+  renderApp(['/']);
+  await flush();
+  await flush();
+  expect(checkForUpdate).toHaveBeenCalledTimes(1);
+  expect(banner()).toBeNull();
+});
+
+it('installs from the banner: busy, a failure beside the button, then a retry that restarts', async () => {
+  vi.mocked(checkForUpdate).mockResolvedValue(release);
+  vi.mocked(downloadAndInstall).mockRejectedValueOnce(new Error('signature mismatch'));
+  renderApp(['/']);
+  await screen.findByText(BANNER_TEXT);
+  expect(banner().getAttribute('role')).toBe('status');
+
+  fireEvent.click(within(banner()).getByRole('button', { name: 'Perbarui' }));
+  const busy = within(banner()).getByRole('button', { name: 'Memasang…' }) as HTMLButtonElement;
+  expect(busy.disabled).toBe(true);
+  await flush();
+  expect(within(banner()).getByRole('alert').textContent).toBe('Gagal memperbarui. Coba lagi.');
+  expect(relaunch).not.toHaveBeenCalled();
+
+  fireEvent.click(within(banner()).getByRole('button', { name: 'Perbarui' }));
+  await flush();
+  expect(downloadAndInstall).toHaveBeenLastCalledWith(release);
+  expect(relaunch).toHaveBeenCalledTimes(1);
+  expect(within(banner()).queryByRole('alert')).toBeNull();
+});
+
+it('stays away once dismissed, even when the settings screen checks again', async () => {
+  vi.mocked(checkForUpdate).mockResolvedValue(release);
+  const { navigate } = renderApp(['/']);
+  await screen.findByText(BANNER_TEXT);
+  fireEvent.click(screen.getByRole('button', { name: 'Nanti' }));
+  expect(banner()).toBeNull();
+
+  await navigate('/settings');
+  fireEvent.click(screen.getByRole('button', { name: 'Cek pembaruan' }));
+  expect(await screen.findByText('Versi 0.5.0 tersedia.')).toBeTruthy();
+  expect(checkForUpdate).toHaveBeenCalledTimes(2);
+  expect(banner()).toBeNull();
+});
+
+it('goes when a later check fails', async () => {
+  vi.mocked(checkForUpdate).mockResolvedValue(release);
+  renderApp(['/settings']);
+  await screen.findByText(BANNER_TEXT);
+  vi.mocked(checkForUpdate).mockRejectedValue(new Error('offline'));
+  fireEvent.click(screen.getByRole('button', { name: 'Cek pembaruan' }));
+  await screen.findByText('Tidak bisa mengecek pembaruan. Periksa koneksi internet.');
+  expect(banner()).toBeNull();
+});

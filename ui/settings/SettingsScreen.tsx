@@ -1,0 +1,21 @@
+import { BackupPanel } from './BackupPanel.tsx';
+import { DonatePanel } from './DonatePanel.tsx';
+import { QualityPanel } from './QualityPanel.tsx';
+import { RejectedLibraryPanel } from './RejectedLibraryPanel.tsx';
+import { UpdatePanel } from './UpdatePanel.tsx';
+
+/** What the user can set or do outside browsing. */
+export function SettingsScreen() {
+  return (
+    <>
+      <h1 className="page-title">Pengaturan</h1>
+      <div className="settings-grid">
+        <RejectedLibraryPanel />
+        <QualityPanel />
+        <BackupPanel />
+        <UpdatePanel />
+        <DonatePanel />
+      </div>
+    </>
+  );
+}
