@@ -21,6 +21,22 @@ export function alignPageTop(area: HTMLElement, page: HTMLElement): void {
 const USER_SCROLL_EVENTS = ['wheel', 'touchstart', 'keydown', 'pointerdown'] as const;
 
 /**
+ * Brings `page` to the top of the area and keeps it there while the pages above it grow (their
+ * pictures arrive), until the user scrolls. Gives back the operation that lets go.
+ */
+export function holdPageAtTop(area: HTMLElement, strip: HTMLElement, page: HTMLElement) {
+  alignPageTop(area, page);
+  const hold = new ResizeObserver(() => alignPageTop(area, page));
+  hold.observe(strip);
+  const release = () => {
+    hold.disconnect();
+    for (const type of USER_SCROLL_EVENTS) window.removeEventListener(type, release, true);
+  };
+  for (const type of USER_SCROLL_EVENTS) window.addEventListener(type, release, true);
+  return release;
+}
+
+/**
  * The reader's place in a chapter. It opens the chapter at its saved page, else at the top;
  * pages above the saved one keep growing as their pictures arrive, so the saved page is held at
  * the top until the user scrolls. Then it saves the page being read once scrolling has rested;
@@ -43,15 +59,7 @@ export function usePagePosition(
       areaElement.scrollTop = 0;
       return;
     }
-    alignPageTop(areaElement, target);
-    const hold = new ResizeObserver(() => alignPageTop(areaElement, target));
-    hold.observe(stripElement);
-    const release = () => {
-      hold.disconnect();
-      for (const type of USER_SCROLL_EVENTS) window.removeEventListener(type, release, true);
-    };
-    for (const type of USER_SCROLL_EVENTS) window.addEventListener(type, release, true);
-    return release;
+    return holdPageAtTop(areaElement, stripElement, target);
   }, [area, strip, chapterId, ready]);
 
   useEffect(() => {
