@@ -7,6 +7,7 @@ import { resolve } from 'node:path';
 import { APP_BINARY } from './support/app.mjs';
 import { COMPILED_IN_HOSTS } from './support/fixtures.mjs';
 import { enterSandbox, prepareSandbox } from './support/sandbox.mjs';
+import { makeChapterPages } from './fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from './fixtures/server.mjs';
 
 if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
@@ -17,6 +18,7 @@ enterSandbox({ network: false });
 
 const data = resolve('build/demo');
 mkdirSync(data, { recursive: true });
+await makeChapterPages();
 const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
 const cleanUp = prepareSandbox(server.caFile);
 console.log('Situs contoh berjalan:', JSON.stringify(server.origins));

@@ -6,11 +6,13 @@ import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDesktop } from './support/desktop.mjs';
 import { COMPILED_IN_HOSTS } from './support/fixtures.mjs';
+import { makeChapterPages } from './fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from './fixtures/server.mjs';
 import { enterSandbox, prepareSandbox } from './support/sandbox.mjs';
 
 enterSandbox({ network: true });
 
+await makeChapterPages();
 const desktop = await startDesktop();
 const server = await startFixtureServer({
   virtualHosts: COMPILED_IN_HOSTS,

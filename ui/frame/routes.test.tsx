@@ -15,8 +15,8 @@ test.each([
   ['/movie/pedang-senja', 'Movie', 'Anime', 'Anime'],
   ['/genres/action', 'Genre action', 'Anime', 'Anime'],
   ['/manga', 'Komik', 'Komik', 'Komik'],
-  ['/manga/pedang-senja', 'Detail komik', 'Komik', 'Komik'],
-  ['/read/pedang-senja-chapter-1', 'Baca chapter', 'Komik', 'Komik'],
+  ['/manga/pedang-senja', null, 'Komik', 'Komik'],
+  ['/read/pedang-senja-chapter-1', null, 'Komik', 'Komik'],
   ['/schedule', 'Jadwal rilis', 'Jadwal rilis', 'Jadwal'],
   ['/history', 'Riwayat', 'Riwayat', 'Riwayat'],
   ['/favorites', 'Favorit', 'Favorit', 'Favorit'],
@@ -25,7 +25,9 @@ test.each([
 ])('%s shows %j inside the frame', (path, title, railItem, tabItem) => {
   renderApp([path]);
   expect(screen.getByRole('main')).toBeTruthy();
-  expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(title);
+  // A screen that waits for its page shows its heading only once the page is there.
+  const heading = screen.queryByRole('heading', { level: 1 });
+  expect(heading?.textContent ?? null).toBe(title);
   const current = (nav: HTMLElement) =>
     within(nav)
       .queryAllByRole('link')

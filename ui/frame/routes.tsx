@@ -4,6 +4,9 @@ import { HomeScreen } from '../anime/HomeScreen.tsx';
 import { ScheduleScreen } from '../anime/ScheduleScreen.tsx';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
+import { MangaDetailScreen } from '../manga/MangaDetailScreen.tsx';
+import { MangaHomeScreen } from '../manga/MangaHomeScreen.tsx';
+import { ChapterReaderScreen } from '../reader/ChapterReaderScreen.tsx';
 import { SettingsScreen } from '../settings/SettingsScreen.tsx';
 
 /** The home screen with the same query string, in place of the entry that asked for it. */
@@ -50,9 +53,9 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
   { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
   { path: 'genres/:genreId', element: <GenreScreen /> },
-  { path: 'manga', element: <ScreenPlaceholder title="Komik" /> },
-  { path: 'manga/:mangaId', element: <ScreenPlaceholder title="Detail komik" /> },
-  { path: 'read/:chapterId', element: <ScreenPlaceholder title="Baca chapter" /> },
+  { path: 'manga', element: <MangaHomeScreen /> },
+  { path: 'manga/:mangaId', element: <MangaDetailScreen /> },
+  { path: 'read/:chapterId', element: <ChapterReaderScreen /> },
   { path: 'schedule', element: <ScheduleScreen /> },
   { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
   { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },

@@ -1,0 +1,53 @@
+import type { ReactNode } from 'react';
+import { Link } from 'react-router';
+import { ChevronLeft, ChevronRight, List } from 'lucide-react';
+import type { ChapterRef } from '../../engine/komiku/index.ts';
+import { mangaPath, readPath } from '../manga/paths.ts';
+
+interface ChapterNavBarProps {
+  previous: ChapterRef | null;
+  next: ChapterRef | null;
+  /** The manga, when known: the bar then links to its chapter list. */
+  mangaId: string | null;
+}
+
+function NeighbourLink({ chapter, children }: { chapter: ChapterRef | null; children: ReactNode }) {
+  if (!chapter) {
+    return (
+      <span className="btn btn-sm btn-ghost reader-nav-off" aria-hidden="true">
+        {children}
+      </span>
+    );
+  }
+  return (
+    <Link to={readPath(chapter.id)} className="btn btn-sm btn-ghost" title={chapter.title}>
+      {children}
+    </Link>
+  );
+}
+
+/** The previous chapter, the chapter list and the next chapter. */
+export function ChapterNavBar({ previous, next, mangaId }: ChapterNavBarProps) {
+  return (
+    <nav className="reader-nav" aria-label="Navigasi chapter">
+      <NeighbourLink chapter={previous}>
+        <ChevronLeft size={16} aria-hidden="true" />
+        Sebelumnya
+      </NeighbourLink>
+      {mangaId ? (
+        <Link
+          to={mangaPath(mangaId)}
+          className="btn btn-sm btn-ghost reader-nav-list"
+          aria-label="Daftar chapter"
+          title="Daftar chapter"
+        >
+          <List size={18} aria-hidden="true" />
+        </Link>
+      ) : null}
+      <NeighbourLink chapter={next}>
+        Berikutnya
+        <ChevronRight size={16} aria-hidden="true" />
+      </NeighbourLink>
+    </nav>
+  );
+}

@@ -1,0 +1,90 @@
+import { useEffect, type RefObject } from 'react';
+import { currentLibrary, setReadingPage } from '../../library/index.ts';
+import {
+  PAGE_SAVE_DELAY_MS,
+  REFERENCE_LINE_OFFSET,
+  currentPageIndex,
+  pageToSave,
+} from './pageTracking.ts';
+
+/** The strip's page boxes, in reading order. */
+export function pageElements(strip: HTMLElement): HTMLElement[] {
+  return Array.from(strip.querySelectorAll<HTMLElement>('[data-page-index]'));
+}
+
+/** Scrolls the area so that `page`'s top lies at the area's top edge. */
+export function alignPageTop(area: HTMLElement, page: HTMLElement): void {
+  area.scrollTop += page.getBoundingClientRect().top - area.getBoundingClientRect().top;
+}
+
+/** Input by which the user takes the scroll position over from the reader. */
+const USER_SCROLL_EVENTS = ['wheel', 'touchstart', 'keydown', 'pointerdown'] as const;
+
+/**
+ * Brings `page` to the top of the area and keeps it there while the pages above it grow (their
+ * pictures arrive), until the user scrolls. Gives back the operation that lets go.
+ */
+export function holdPageAtTop(area: HTMLElement, strip: HTMLElement, page: HTMLElement) {
+  alignPageTop(area, page);
+  const hold = new ResizeObserver(() => alignPageTop(area, page));
+  hold.observe(strip);
+  const release = () => {
+    hold.disconnect();
+    for (const type of USER_SCROLL_EVENTS) window.removeEventListener(type, release, true);
+  };
+  for (const type of USER_SCROLL_EVENTS) window.addEventListener(type, release, true);
+  return release;
+}
+
+/**
+ * The reader's place in a chapter. It opens the chapter at its saved page, else at the top;
+ * pages above the saved one keep growing as their pictures arrive, so the saved page is held at
+ * the top until the user scrolls. Then it saves the page being read once scrolling has rested;
+ * leaving the chapter or the screen drops a pending save.
+ */
+export function usePagePosition(
+  area: RefObject<HTMLElement | null>,
+  strip: RefObject<HTMLElement | null>,
+  chapterId: string,
+  ready: boolean,
+): void {
+  useEffect(() => {
+    const areaElement = area.current;
+    const stripElement = strip.current;
+    if (!areaElement) return;
+    const row = currentLibrary().reading.find((entry) => entry.chapterId === chapterId);
+    const saved = row?.page ?? 0;
+    const target = ready && stripElement && saved > 0 ? pageElements(stripElement)[saved] : null;
+    if (!stripElement || !target) {
+      areaElement.scrollTop = 0;
+      return;
+    }
+    return holdPageAtTop(areaElement, stripElement, target);
+  }, [area, strip, chapterId, ready]);
+
+  useEffect(() => {
+    const areaElement = area.current;
+    if (!ready || !areaElement) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const save = () => {
+      const stripElement = strip.current;
+      if (!stripElement) return;
+      const pages = pageElements(stripElement);
+      const line = areaElement.getBoundingClientRect().top + REFERENCE_LINE_OFFSET;
+      const index = currentPageIndex(
+        pages.map((page) => page.getBoundingClientRect().bottom),
+        line,
+      );
+      if (index !== null) setReadingPage(chapterId, pageToSave(index, pages.length));
+    };
+    const onScroll = () => {
+      clearTimeout(timer);
+      timer = setTimeout(save, PAGE_SAVE_DELAY_MS);
+    };
+    areaElement.addEventListener('scroll', onScroll, { passive: true });
+    return () => {
+      clearTimeout(timer);
+      areaElement.removeEventListener('scroll', onScroll);
+    };
+  }, [area, strip, chapterId, ready]);
+}
