@@ -1,4 +1,7 @@
 import { Link, Navigate, Outlet, useLocation, type RouteObject } from 'react-router';
+import { AnimeDetailScreen } from '../anime/AnimeDetailScreen.tsx';
+import { MovieScreen } from '../anime/MovieScreen.tsx';
+import { WatchScreen } from '../player/WatchScreen.tsx';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
 
@@ -42,9 +45,9 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { index: true, element: <ScreenPlaceholder title="Anime" /> },
   { path: 'search', element: <RedirectHome /> },
   { path: 'discover', element: <RedirectHome /> },
-  { path: 'anime/:animeId', element: <ScreenPlaceholder title="Detail anime" /> },
-  { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
-  { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
+  { path: 'anime/:animeId', element: <AnimeDetailScreen /> },
+  { path: 'watch/:episodeId', element: <WatchScreen /> },
+  { path: 'movie/:slug', element: <MovieScreen /> },
   { path: 'genres/:genreId', element: <ScreenPlaceholder title="Genre" /> },
   { path: 'manga', element: <ScreenPlaceholder title="Komik" /> },
   { path: 'manga/:mangaId', element: <ScreenPlaceholder title="Detail komik" /> },

@@ -1,0 +1,71 @@
+import { useEffect, useRef, type MouseEvent } from 'react';
+import type { LinkRef } from '../../engine/shared/index.ts';
+import { LIST_KINDS, type ListKind } from './episodeGrid.ts';
+
+interface EpisodeMarkDialogProps {
+  item: LinkRef;
+  /** The items from the oldest up to and including `item`. */
+  upTo: readonly LinkRef[];
+  marked: boolean;
+  kind: ListKind;
+  onClose: () => void;
+}
+
+/** The menu of one grid item: mark it (or every item up to it) as watched or read, or not. */
+export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: EpisodeMarkDialogProps) {
+  const dialog = useRef<HTMLDialogElement>(null);
+  const { unit, done, mark } = LIST_KINDS[kind];
+
+  useEffect(() => {
+    const element = dialog.current;
+    if (element && !element.open) element.showModal();
+  }, []);
+
+  const markAndClose = (ids: readonly string[], flag: boolean) => {
+    mark(ids, flag);
+    onClose();
+  };
+
+  // A click on the backdrop lands on the dialog element itself, outside its box.
+  const closeOnBackdrop = (event: MouseEvent<HTMLDialogElement>) => {
+    if (event.target !== event.currentTarget) return;
+    const box = event.currentTarget.getBoundingClientRect();
+    const inside =
+      event.clientX >= box.left &&
+      event.clientX <= box.right &&
+      event.clientY >= box.top &&
+      event.clientY <= box.bottom;
+    if (!inside) onClose();
+  };
+
+  return (
+    <dialog
+      ref={dialog}
+      className="mark-dialog"
+      aria-label={`Menu ${item.title}`}
+      onClick={closeOnBackdrop}
+      onClose={onClose}
+    >
+      <p className="mark-dialog-title">{item.title}</p>
+      <button type="button" onClick={() => markAndClose([item.id], !marked)}>
+        {marked ? `Tandai belum ${done}` : `Tandai sudah ${done}`}
+      </button>
+      {upTo.length > 1 ? (
+        <button
+          type="button"
+          onClick={() =>
+            markAndClose(
+              upTo.map((entry) => entry.id),
+              true,
+            )
+          }
+        >
+          Tandai sudah {done} sampai {unit} ini ({upTo.length} {unit})
+        </button>
+      ) : null}
+      <button type="button" className="mark-dialog-cancel" onClick={onClose}>
+        Batal
+      </button>
+    </dialog>
+  );
+}
