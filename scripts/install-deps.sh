@@ -7,10 +7,15 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  # The web view plays media through GStreamer; WebKitGTK brings -base and -good (WebM: VP8,
+  # VP9, Vorbis, Opus); H.264 and AAC in MP4 need the libav decoders.
+  gstreamer1.0-libav
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
   libgtest-dev libcpp-httplib-dev libssl-dev
   nodejs npm
-  xvfb xauth dbus dbus-x11 dunst xdotool minisign openssl iproute2 util-linux x11-utils imagemagick
+  # The test desktop: display, session bus, notification daemon, and a sound server with a
+  # null sink, so that videos play with their sound on a machine without a sound card.
+  xvfb xauth dbus dbus-x11 dunst pulseaudio xdotool minisign openssl iproute2 util-linux x11-utils imagemagick
   fonts-dejavu-core
 )
 

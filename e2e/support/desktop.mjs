@@ -2,6 +2,9 @@
 // daemon. Everything started here is stopped by stop().
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 function readLine(stream) {
   return new Promise((resolve, reject) => {
@@ -37,7 +40,41 @@ async function stopChild(child) {
   clearTimeout(timer);
 }
 
-/** Starts Xvfb, a session bus and dunst; answers the environment that reaches them. */
+/**
+ * A sound server whose only output is a null sink: media plays with its sound, in real time,
+ * and nothing is heard. Answers the server's address once its socket is there.
+ */
+async function startNullSound(children, folder) {
+  const socket = join(folder, 'native');
+  const sound = start(
+    'pulseaudio',
+    [
+      '--daemonize=no',
+      '--no-cpu-limit',
+      '--use-pid-file=no',
+      '--exit-idle-time=-1',
+      '-n',
+      '--load=module-null-sink sink_name=null',
+      `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+    ],
+    {
+      stdio: ['ignore', 'ignore', 'ignore'],
+      env: { ...process.env, HOME: folder, PULSE_RUNTIME_PATH: folder, PULSE_STATE_PATH: folder },
+    },
+  );
+  children.push(sound);
+  for (let waited = 0; !existsSync(socket); waited += 50) {
+    if (waited > 10000 || sound.exitCode !== null)
+      throw new Error('the sound server did not start');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return `unix:${socket}`;
+}
+
+/**
+ * Starts Xvfb, a session bus, dunst and a silent sound server; answers the environment that
+ * reaches them.
+ */
 export async function startDesktop() {
   const children = [];
   const xvfb = start('Xvfb', [
@@ -57,6 +94,8 @@ export async function startDesktop() {
   });
   children.push(bus);
   const busAddress = await readLine(bus.stdout);
+  const soundFolder = mkdtempSync(join(tmpdir(), 'sorvani-sound-'));
+  const soundServer = await startNullSound(children, soundFolder);
 
   // NO_AT_BRIDGE keeps the accessibility bus out of the journeys' way.
   const env = {
@@ -64,6 +103,7 @@ export async function startDesktop() {
     DISPLAY: display,
     DBUS_SESSION_BUS_ADDRESS: busAddress,
     NO_AT_BRIDGE: '1',
+    PULSE_SERVER: soundServer,
     // Software rendering's shader cache only adds noise to short-lived test runs.
     MESA_SHADER_CACHE_DISABLE: 'true',
   };
@@ -75,6 +115,7 @@ export async function startDesktop() {
     env,
     async stop() {
       for (const child of children.reverse()) await stopChild(child);
+      rmSync(soundFolder, { recursive: true, force: true });
     },
   };
 }

@@ -18,7 +18,12 @@ const SYSTEM_BUNDLE = '/etc/ssl/certs/ca-certificates.crt';
 export function enterSandbox({ network }) {
   const entered = process.env[SANDBOX_MARK];
   if (entered) {
-    if (entered === 'net') execFileSync('ip', ['link', 'set', 'lo', 'up']);
+    if (entered === 'net') {
+      execFileSync('ip', ['link', 'set', 'lo', 'up']);
+      // With nothing but 127.0.0.1 the web view's resolver counts the machine as having no
+      // IPv4 network and looks no name up, even one in /etc/hosts; one more address fixes that.
+      execFileSync('ip', ['addr', 'add', '10.203.0.1/32', 'dev', 'lo']);
+    }
     return;
   }
   const flags = ['--mount', '--propagation', 'private', ...(network ? ['--net'] : [])];

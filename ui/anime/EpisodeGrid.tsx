@@ -1,66 +1,71 @@
-import { useMemo, useState, type MouseEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { Link } from 'react-router';
-import { ArrowDownUp, Check } from 'lucide-react';
+import { ArrowUpDown, Check } from 'lucide-react';
+import type { LinkRef } from '../../engine/shared/index.ts';
 import { EpisodeMarkDialog } from './EpisodeMarkDialog.tsx';
 import {
   LIST_KINDS,
   ascendingItems,
+  gridPages,
   pageLabel,
-  pagesOf,
-  type ListItem,
+  shownPageIndex,
   type ListKind,
-} from './listKinds.ts';
+} from './episodeGrid.ts';
 
 interface EpisodeGridProps {
   /** In source order, newest first. */
-  items: readonly ListItem[];
-  /** Ids marked as watched or read. */
+  items: readonly LinkRef[];
+  /** Ids marked as watched (or read). */
   marked: ReadonlySet<string>;
-  currentId: string | null;
+  currentId?: string | null;
   kind?: ListKind;
 }
 
-/** A paged grid of episode or chapter numbers with the user's marks. */
-export function EpisodeGrid({ items, marked, currentId, kind = 'episode' }: EpisodeGridProps) {
+/**
+ * A series' episodes (or a manga's chapters) as numbered links, one page of at most 50 at a
+ * time, with the user's marks; a right click or long press opens the marking menu.
+ */
+export function EpisodeGrid({
+  items,
+  marked,
+  currentId = null,
+  kind = 'episode',
+}: EpisodeGridProps) {
+  const rules = LIST_KINDS[kind];
   const [newestFirst, setNewestFirst] = useState(true);
   const [chosenPage, setChosenPage] = useState<number | null>(null);
-  const [menuItem, setMenuItem] = useState<ListItem | null>(null);
-  const rules = LIST_KINDS[kind];
+  const [menuItem, setMenuItem] = useState<LinkRef | null>(null);
 
-  const ascending = useMemo(() => ascendingItems(items, kind), [items, kind]);
-  const pages = useMemo(() => pagesOf(ascending), [ascending]);
-  const currentPage = pages.findIndex((page) => page.some((item) => item.id === currentId));
-  const shown = chosenPage ?? (currentPage >= 0 ? currentPage : pages.length - 1);
-  const shownItems = pages[shown] ?? [];
-  const visible = newestFirst ? shownItems.toReversed() : shownItems;
-
-  const openMenu = (event: MouseEvent, item: ListItem) => {
-    event.preventDefault();
-    setMenuItem(item);
-  };
+  const ascending = useMemo(() => ascendingItems(items, rules.numberOf), [items, rules]);
+  const pages = useMemo(() => gridPages(ascending), [ascending]);
+  const shown = shownPageIndex(pages, chosenPage, currentId);
+  const page = pages[shown] ?? [];
+  const visible = newestFirst ? [...page].reverse() : page;
 
   return (
     <div className="episode-grid">
       <div className="episode-grid-bar">
-        {pages.length > 1
-          ? pages.map((page, index) => (
+        {pages.length > 1 ? (
+          <div className="episode-grid-pages" role="group" aria-label={`Halaman ${rules.unit}`}>
+            {pages.map((pageItems, index) => (
               <button
-                key={page[0].id}
+                key={index}
                 type="button"
-                className="chip episode-grid-page"
+                className="chip"
                 aria-pressed={index === shown}
                 onClick={() => setChosenPage(index)}
               >
-                {pageLabel(page, index, kind)}
+                {pageLabel(pageItems, index, rules.numberOf)}
               </button>
-            ))
-          : null}
+            ))}
+          </div>
+        ) : null}
         <button
           type="button"
           className="btn btn-sm btn-ghost episode-grid-order"
-          onClick={() => setNewestFirst(!newestFirst)}
+          onClick={() => setNewestFirst((flag) => !flag)}
         >
-          <ArrowDownUp size={16} aria-hidden="true" />
+          <ArrowUpDown size={16} aria-hidden="true" />
           {newestFirst ? 'Terbaru dulu' : 'Terlama dulu'}
         </button>
       </div>
@@ -77,11 +82,19 @@ export function EpisodeGrid({ items, marked, currentId, kind = 'episode' }: Epis
                 title={item.title}
                 aria-label={isMarked ? `${item.title}, sudah ${rules.done}` : item.title}
                 aria-current={isCurrent ? 'page' : undefined}
-                onContextMenu={(event) => openMenu(event, item)}
+                onContextMenu={(event) => {
+                  event.preventDefault();
+                  setMenuItem(item);
+                }}
               >
                 <span className="episode-cell-label">{rules.labelOf(item.title)}</span>
                 {isMarked && !isCurrent ? (
-                  <Check size={12} strokeWidth={3} className="episode-cell-check" aria-hidden />
+                  <Check
+                    className="episode-cell-check"
+                    size={12}
+                    strokeWidth={3}
+                    aria-hidden="true"
+                  />
                 ) : null}
               </Link>
             </li>
@@ -89,12 +102,12 @@ export function EpisodeGrid({ items, marked, currentId, kind = 'episode' }: Epis
         })}
       </ul>
       <p className="episode-grid-hint">
-        {`Tahan (atau klik kanan) ${rules.unit} untuk menandai sudah ${rules.done}.`}
+        Tahan (atau klik kanan) {rules.unit} untuk menandai sudah {rules.done}.
       </p>
       {menuItem ? (
         <EpisodeMarkDialog
           item={menuItem}
-          upTo={ascending.slice(0, ascending.indexOf(menuItem) + 1)}
+          upTo={ascending.slice(0, ascending.findIndex((entry) => entry.id === menuItem.id) + 1)}
           marked={marked.has(menuItem.id)}
           kind={kind}
           onClose={() => setMenuItem(null)}

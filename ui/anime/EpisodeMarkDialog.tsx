@@ -1,16 +1,17 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
-import { LIST_KINDS, type ListItem, type ListKind } from './listKinds.ts';
+import type { LinkRef } from '../../engine/shared/index.ts';
+import { LIST_KINDS, type ListKind } from './episodeGrid.ts';
 
 interface EpisodeMarkDialogProps {
-  item: ListItem;
-  /** The ascending list from its start through `item`. */
-  upTo: readonly ListItem[];
+  item: LinkRef;
+  /** The items from the oldest up to and including `item`. */
+  upTo: readonly LinkRef[];
   marked: boolean;
   kind: ListKind;
   onClose: () => void;
 }
 
-/** Marks one item, or every item up to it, as watched or read. */
+/** The menu of one grid item: mark it (or every item up to it) as watched or read, or not. */
 export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: EpisodeMarkDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const { unit, done, mark } = LIST_KINDS[kind];
@@ -18,16 +19,23 @@ export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: Episode
   useEffect(() => {
     const element = dialog.current;
     if (element && !element.open) element.showModal();
-    return () => element?.close();
   }, []);
 
   const markAndClose = (ids: readonly string[], flag: boolean) => {
     mark(ids, flag);
     onClose();
   };
-  // A click whose target is the dialog itself landed on the backdrop, outside its box.
-  const onBackdrop = (event: MouseEvent<HTMLDialogElement>) => {
-    if (event.target === event.currentTarget) onClose();
+
+  // A click on the backdrop lands on the dialog element itself, outside its box.
+  const closeOnBackdrop = (event: MouseEvent<HTMLDialogElement>) => {
+    if (event.target !== event.currentTarget) return;
+    const box = event.currentTarget.getBoundingClientRect();
+    const inside =
+      event.clientX >= box.left &&
+      event.clientX <= box.right &&
+      event.clientY >= box.top &&
+      event.clientY <= box.bottom;
+    if (!inside) onClose();
   };
 
   return (
@@ -35,32 +43,29 @@ export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: Episode
       ref={dialog}
       className="mark-dialog"
       aria-label={`Menu ${item.title}`}
+      onClick={closeOnBackdrop}
       onClose={onClose}
-      onCancel={onClose}
-      onClick={onBackdrop}
     >
-      <div className="mark-dialog-box">
-        <p className="mark-dialog-title">{item.title}</p>
-        <button type="button" onClick={() => markAndClose([item.id], !marked)}>
-          {marked ? `Tandai belum ${done}` : `Tandai sudah ${done}`}
+      <p className="mark-dialog-title">{item.title}</p>
+      <button type="button" onClick={() => markAndClose([item.id], !marked)}>
+        {marked ? `Tandai belum ${done}` : `Tandai sudah ${done}`}
+      </button>
+      {upTo.length > 1 ? (
+        <button
+          type="button"
+          onClick={() =>
+            markAndClose(
+              upTo.map((entry) => entry.id),
+              true,
+            )
+          }
+        >
+          Tandai sudah {done} sampai {unit} ini ({upTo.length} {unit})
         </button>
-        {upTo.length > 1 ? (
-          <button
-            type="button"
-            onClick={() =>
-              markAndClose(
-                upTo.map((entry) => entry.id),
-                true,
-              )
-            }
-          >
-            {`Tandai sudah ${done} sampai ${unit} ini (${upTo.length} ${unit})`}
-          </button>
-        ) : null}
-        <button type="button" className="mark-dialog-cancel" onClick={onClose}>
-          Batal
-        </button>
-      </div>
+      ) : null}
+      <button type="button" className="mark-dialog-cancel" onClick={onClose}>
+        Batal
+      </button>
     </dialog>
   );
 }

@@ -1,13 +1,16 @@
 import { Link, Navigate, Outlet, useLocation, type RouteObject } from 'react-router';
+import { AnimeDetailScreen } from '../anime/AnimeDetailScreen.tsx';
 import { GenreScreen } from '../anime/GenreScreen.tsx';
 import { HomeScreen } from '../anime/HomeScreen.tsx';
+import { MovieScreen } from '../anime/MovieScreen.tsx';
 import { ScheduleScreen } from '../anime/ScheduleScreen.tsx';
-import { AppErrorBoundary } from './AppErrorBoundary.tsx';
-import { AppFrame } from './AppFrame.tsx';
 import { MangaDetailScreen } from '../manga/MangaDetailScreen.tsx';
 import { MangaHomeScreen } from '../manga/MangaHomeScreen.tsx';
+import { WatchScreen } from '../player/WatchScreen.tsx';
 import { ChapterReaderScreen } from '../reader/ChapterReaderScreen.tsx';
 import { SettingsScreen } from '../settings/SettingsScreen.tsx';
+import { AppErrorBoundary } from './AppErrorBoundary.tsx';
+import { AppFrame } from './AppFrame.tsx';
 
 /** The home screen with the same query string, in place of the entry that asked for it. */
 function RedirectHome() {
@@ -49,9 +52,9 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { index: true, element: <HomeScreen /> },
   { path: 'search', element: <RedirectHome /> },
   { path: 'discover', element: <RedirectHome /> },
-  { path: 'anime/:animeId', element: <ScreenPlaceholder title="Detail anime" /> },
-  { path: 'watch/:episodeId', element: <ScreenPlaceholder title="Tonton episode" /> },
-  { path: 'movie/:slug', element: <ScreenPlaceholder title="Movie" /> },
+  { path: 'anime/:animeId', element: <AnimeDetailScreen /> },
+  { path: 'watch/:episodeId', element: <WatchScreen /> },
+  { path: 'movie/:slug', element: <MovieScreen /> },
   { path: 'genres/:genreId', element: <GenreScreen /> },
   { path: 'manga', element: <MangaHomeScreen /> },
   { path: 'manga/:mangaId', element: <MangaDetailScreen /> },

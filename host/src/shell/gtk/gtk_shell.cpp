@@ -105,9 +105,14 @@ class GtkWebWindow final : public Window {
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     set_icon(icon_pngs);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                         "user-content-manager", content,
-                                         "is-controlled-by-automation", automation, nullptr));
+    // A video the user opened starts with its sound, as the interface's players ask for
+    // (WebKitGTK's default would start only muted media on its own).
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+        "is-controlled-by-automation", automation, "website-policies", policies, nullptr));
+    g_object_unref(policies);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
                        gtk_widget_destroy(GTK_WIDGET(window));

@@ -1,0 +1,326 @@
+// Watching: a series' page, its episodes playing real video in the web view, resuming after a
+// restart, moving on at the end, servers that fail, the second site's player in its sandboxed
+// frame, and a movie.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, until } from 'selenium-webdriver';
+import { EMBEDDED_ORIGIN, launchApp, settle } from '../support/app.mjs';
+import { pointSourcesAtFixtures, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
+
+const ARTIFACTS = 'build/artifacts';
+const SERIES = 'ksatria-bulan-perak-sub-indo';
+const EPISODE_11 = 'ksatria-bulan-perak-episode-11-sub-indo';
+const EPISODE_12 = 'ksatria-bulan-perak-episode-12-sub-indo';
+const MOVIE = 'ksatria-bulan-perak-movie-gerhana';
+const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
+
+async function screenshots(driver, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  for (const [width, label] of [
+    [1100, 'wide'],
+    [400, 'narrow'],
+  ]) {
+    await driver.manage().window().setRect({ width, height: 700 });
+    await driver.wait(
+      async () => (await driver.executeScript('return window.innerWidth')) === width,
+      5000,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    await settle(driver);
+    writeFileSync(join(ARTIFACTS, `${name}-${label}.png`), await driver.takeScreenshot(), 'base64');
+  }
+  await driver.manage().window().setRect({ width: 1100, height: 700 });
+}
+
+const library = (driver) =>
+  driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library') ?? 'null')");
+
+/** The player's media element: its place in the stream, whether it plays, and its address. */
+const video = (driver) =>
+  driver.executeScript(`
+    const video = document.querySelector('.player-box video');
+    return video && { time: video.currentTime, paused: video.paused, src: video.currentSrc,
+                      duration: video.duration, ended: video.ended };
+  `);
+
+async function waitForPlayback(driver, beyond, message) {
+  await driver.wait(
+    async () => {
+      const state = await video(driver);
+      return state && !state.paused && state.time > beyond;
+    },
+    20000,
+    message,
+  );
+  return video(driver);
+}
+
+async function waitForPath(driver, path) {
+  await driver.wait(
+    async () => new URL(await driver.getCurrentUrl()).pathname === path,
+    10000,
+    `the application did not reach ${path}`,
+  );
+}
+
+const pressed = async (driver, name) =>
+  (await driver.findElements(By.css('.watch-side button.chip[aria-pressed="true"]'))).length > 0 &&
+  (await driver.findElement(By.css('.watch-side button.chip[aria-pressed="true"]')).getText()) ===
+    name;
+
+async function chip(driver, row, name) {
+  const rows = await driver.findElements(By.css('.server-row'));
+  for (const candidate of rows) {
+    if ((await candidate.findElement(By.css('.server-quality')).getText()) !== row) continue;
+    for (const button of await candidate.findElements(By.css('button.chip'))) {
+      if ((await button.getText()) === name) return button;
+    }
+  }
+  throw new Error(`no ${name} chip in the ${row} row`);
+}
+
+const keys = (driver, ...sequence) =>
+  driver
+    .actions({ async: true })
+    .sendKeys(...sequence)
+    .perform();
+
+async function openSeries(driver) {
+  // The home screen's cards lead here; until it lists them, the journey starts at the address.
+  await driver.get(`${EMBEDDED_ORIGIN}/anime/${SERIES}`);
+  const title = await driver.wait(until.elementLocated(By.css('h1.detail-title')), 15000);
+  // The page slides in from transparent; WebDriver reads no text until it shows.
+  await driver.wait(until.elementIsVisible(title), 5000);
+}
+
+test('a series: favorite, an episode plays, resumes after a restart, and its end opens the next', async () => {
+  let app = await launchApp();
+  try {
+    let { driver } = app;
+    await pointSourcesAtFixtures(driver);
+    await openSeries(driver);
+    assert.equal(await driver.findElement(By.css('h1')).getText(), 'Ksatria Bulan Perak');
+    const cells = await driver.findElements(By.css('.episode-grid-items a'));
+    assert.equal(cells.length, 12);
+    assert.equal(await cells[0].getText(), '12');
+    assert.equal(
+      await driver.findElement(By.css('.episode-count')).getText(),
+      '0 dari 12 ditonton',
+    );
+
+    await driver.findElement(By.xpath("//button[normalize-space()='Tambah ke Favorit']")).click();
+    await driver.wait(
+      until.elementLocated(By.xpath("//button[normalize-space()='Favorit']")),
+      5000,
+    );
+    const [favorite] = (await library(driver)).favorites;
+    assert.equal(favorite.animeId, SERIES);
+    assert.equal(favorite.seenEpisodeCount, 12);
+
+    // Marking through the menu of an item: everything up to episode 3.
+    await driver.actions({ async: true }).contextClick(cells[9]).perform();
+    const menu = await driver.wait(until.elementLocated(By.css('dialog[open]')), 5000);
+    assert.equal(await menu.getAttribute('aria-label'), 'Menu Episode 3');
+    await menu
+      .findElement(By.xpath(".//button[contains(., 'sampai episode ini (3 episode)')]"))
+      .click();
+    await driver.wait(
+      async () =>
+        (await driver.findElement(By.css('.episode-count')).getText()) === '3 dari 12 ditonton',
+      5000,
+    );
+    await screenshots(driver, 'anime-detail');
+
+    // The newest episode: no player of its own, so the server for the preferred quality (none
+    // set: the highest) is resolved and its direct video plays.
+    await driver.findElement(By.css(`.episode-grid-items a[href="/watch/${EPISODE_12}"]`)).click();
+    await waitForPath(driver, `/watch/${EPISODE_12}`);
+    const started = await waitForPlayback(driver, 1, 'episode 12 did not start playing');
+    assert.match(started.src, /\/storage\/videos\/kbp12-720\.mp4$/);
+    assert.equal(
+      await (await chip(driver, '720p', 'filedon')).getAttribute('aria-pressed'),
+      'true',
+    );
+    assert.equal(await pressed(driver, 'filedon'), true);
+    assert.equal((await driver.findElements(By.css('.server-default'))).length, 0);
+    const later = await waitForPlayback(driver, started.time + 0.5, 'playback did not advance');
+    assert.ok(later.time > started.time);
+    const opened = await library(driver);
+    assert.equal(opened.history[0].episodeId, EPISODE_12);
+    assert.equal(opened.history[0].episodeTitle, 'Episode 12');
+    assert.ok(opened.watchedEpisodeIds.includes(EPISODE_12));
+
+    // Forward 10 s with the arrow key, a moment more, then Space pauses: the pause saves.
+    await keys(driver, Key.ARROW_RIGHT);
+    await waitForPlayback(driver, 11.5, 'the arrow key did not seek forward');
+    await keys(driver, Key.SPACE);
+    await driver.wait(async () => (await video(driver)).paused, 5000, 'Space did not pause');
+    const saved = (await library(driver)).progress[EPISODE_12];
+    assert.ok(saved.position > 10 && saved.duration > 40, JSON.stringify(saved));
+    await screenshots(driver, 'watch');
+
+    // Closing and starting the application again, the episode resumes at the saved second.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const { dataHome, cacheHome } = app.folders;
+    await app.quit({ keepFolders: true });
+    app = await launchApp({ dataHome, cacheHome });
+    driver = app.driver;
+    await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
+    const resumed = await waitForPlayback(driver, 0, 'episode 12 did not play after the restart');
+    assert.ok(
+      resumed.time >= saved.position - 0.5 && resumed.time < saved.position + 5,
+      `resumed at ${resumed.time}, saved ${saved.position}`,
+    );
+
+    // Episode 11 plays its page's own player; the user picks the filedon server instead, skips
+    // to the end with the arrow key, and the next episode opens by itself.
+    await driver.findElement(By.xpath("//a[contains(., 'Sebelumnya')]")).click();
+    await waitForPath(driver, `/watch/${EPISODE_11}`);
+    await driver.wait(until.elementLocated(By.css('.player-box iframe')), 10000);
+    await (await chip(driver, '720p', 'filedon')).click();
+    await waitForPlayback(driver, 0.5, 'episode 11 did not play from its server');
+    assert.match((await video(driver)).src, /kbp11-720\.mp4$/);
+    await driver.findElement(By.css('.server-default'));
+    for (let i = 0; i < 5; i++) await keys(driver, Key.ARROW_RIGHT);
+    await waitForPath(driver, `/watch/${EPISODE_12}`);
+    assert.equal((await library(driver)).history[0].episodeId, EPISODE_12);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('failing servers show their message with a retry; the second site plays in a sandboxed frame', async () => {
+  const app = await launchApp();
+  try {
+    const { driver, folders } = app;
+    await pointSourcesAtFixtures(driver);
+    await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
+    await waitForPlayback(driver, 0, 'episode 12 did not start playing');
+
+    // A server whose answer holds no player: its message, and a retry that asks again.
+    await (await chip(driver, '480p', 'mega')).click();
+    const alert = await driver.wait(
+      until.elementLocated(By.css('.player-box [role="alert"]')),
+      10000,
+    );
+    assert.equal(
+      await alert.findElement(By.css('.error-notice-message')).getText(),
+      'Server ini tidak menyediakan pemutar. Coba server lain.',
+    );
+    await resetFixtures();
+    await alert.findElement(By.xpath(".//button[contains(., 'Coba lagi')]")).click();
+    await driver.wait(
+      async () => (await receivedRequests()).some((r) => r.path === '/wp-admin/admin-ajax.php'),
+      10000,
+      'the retry did not ask the site again',
+    );
+    await driver.wait(until.elementLocated(By.css('.player-box [role="alert"]')), 10000);
+
+    // A server whose video file is gone: one silent new resolution gives the same address, so
+    // the failure is shown with its retry instead of a dead player.
+    await (await chip(driver, '480p', 'filedon')).click();
+    const dead = await driver.wait(
+      until.elementLocated(By.css('.player-box [role="alert"] .error-notice-message')),
+      15000,
+    );
+    await driver.wait(
+      async () =>
+        (await dead.getText()) === 'Video tidak bisa diputar. Coba lagi atau pilih server lain.',
+      10000,
+    );
+
+    // The copy on the second site: its first player's host is unreachable here, its third is a
+    // player page on another host, which plays inside the sandboxed frame and can do no more.
+    await (await chip(driver, 'Cadangan', 'oploverz')).click();
+    await driver.wait(
+      until.elementLocated(By.xpath("//p[contains(., 'Diputar dari oploverz: ')]")),
+      15000,
+    );
+    const mirrors = await driver.findElements(By.css('.is-fallback button.chip'));
+    assert.deepEqual(await Promise.all(mirrors.map((m) => m.getText())), [
+      'mega.nz',
+      'filedon.co',
+      new URL(JSON.parse(process.env.SORVANI_FIXTURES).origins.oploverz).hostname,
+    ]);
+    await mirrors[2].click();
+    const frame = await driver.wait(
+      until.elementLocated(By.css('.player-box iframe[src$="/player/kbp12-cadangan"]')),
+      10000,
+    );
+    assert.equal(
+      await frame.getAttribute('sandbox'),
+      'allow-scripts allow-same-origin allow-presentation allow-forms',
+    );
+    assert.equal(
+      await frame.getAttribute('allow'),
+      'autoplay; fullscreen; encrypted-media; picture-in-picture',
+    );
+    await screenshots(driver, 'watch-fallback');
+
+    await driver.switchTo().frame(frame);
+    await driver.wait(
+      async () =>
+        driver.executeScript(
+          "const v = document.getElementById('video'); return v.currentTime > 0.5 && !v.paused;",
+        ),
+      15000,
+      'the embedded player did not play',
+    );
+    const report = await driver.wait(async () => {
+      const seen = await driver.executeScript(
+        "return Object.assign({}, document.getElementById('laporan').dataset)",
+      );
+      return seen.host ? seen : null;
+    }, 10000);
+    await driver.switchTo().defaultContent();
+    assert.match(report.popup, /^blocked/);
+    assert.doesNotMatch(report.host, /status 200/);
+    assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
+    assert.equal(new URL(await driver.getCurrentUrl()).pathname, `/watch/${EPISODE_12}`);
+    assert.equal((await driver.getAllWindowHandles()).length, 1);
+
+    // Back to the episode's own servers.
+    await (await chip(driver, '720p', 'filedon')).click();
+    await waitForPlayback(driver, 0.5, 'the primary server did not play again');
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a movie shows its facts first and plays once asked', async () => {
+  const app = await launchApp();
+  try {
+    const { driver } = app;
+    await pointSourcesAtFixtures(driver);
+    await driver.get(`${EMBEDDED_ORIGIN}/movie/${MOVIE}`);
+    const play = await driver.wait(
+      until.elementLocated(By.xpath("//button[normalize-space()='Tonton movie']")),
+      15000,
+    );
+    assert.equal((await driver.findElements(By.css('.player-box'))).length, 0);
+    await screenshots(driver, 'movie');
+    await play.click();
+    const started = await waitForPlayback(driver, 1, 'the movie did not play');
+    assert.match(started.src, /kbp12-720\.mp4$/);
+    assert.equal(
+      (await driver.findElements(By.xpath("//button[contains(., 'Tonton')]"))).length,
+      0,
+    );
+    const [entry] = (await library(driver)).history;
+    assert.deepEqual(
+      [entry.animeId, entry.episodeId, entry.episodeTitle],
+      [`oploverz:${MOVIE}`, `oploverz:${MOVIE}`, 'Movie'],
+    );
+    await screenshots(driver, 'movie-playing');
+
+    await driver.navigate().refresh();
+    await driver.wait(
+      until.elementLocated(By.xpath("//button[normalize-space()='Tonton lagi']")),
+      15000,
+    );
+  } finally {
+    await app.quit();
+  }
+});

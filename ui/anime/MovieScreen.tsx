@@ -1,0 +1,200 @@
+import { useMemo, useRef, useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { useParams } from 'react-router';
+import { Play } from 'lucide-react';
+import { genresQuery, movieDetailQuery, movieStreamsQuery } from '../../engine/queries.ts';
+import { movieId, type InfoRow, type MovieDetail } from '../../engine/oploverz/index.ts';
+import { recordWatch, toggleFavorite, useLibrary } from '../../library/index.ts';
+import {
+  ErrorNotice,
+  GenreChips,
+  ScreenSection,
+  durationText,
+  statusText,
+} from '../components/index.ts';
+import { EmbedPlayer } from '../player/EmbedPlayer.tsx';
+import { MirrorChips } from '../player/MirrorChips.tsx';
+import { PlayerBox } from '../player/PlayerBox.tsx';
+import { usePlayerShortcuts } from '../player/usePlayerShortcuts.ts';
+import { VideoPlayer } from '../player/VideoPlayer.tsx';
+import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
+
+/** One movie of the second site: its facts first, its player once the user presses play. */
+export function MovieScreen() {
+  const { slug = '' } = useParams();
+  const movie = useQuery(movieDetailQuery(slug));
+  if (movie.isPending) return <div className="skeleton movie-skeleton" aria-hidden="true" />;
+  if (movie.isError) {
+    return (
+      <div className="movie-screen">
+        <ErrorNotice message={movie.error.message} onRetry={() => void movie.refetch()} />
+      </div>
+    );
+  }
+  return <MovieView movie={movie.data} id={movieId(slug)} />;
+}
+
+const infoValue = (info: readonly InfoRow[], label: InfoRow['label']) =>
+  info.find((row) => row.label === label)?.value ?? null;
+
+const joined = (parts: readonly (string | null)[]) => parts.filter(Boolean).join(' · ');
+
+function MovieView({ movie, id }: { movie: MovieDetail; id: string }) {
+  const [selected, setSelected] = useState<number | null>(null);
+  const watchedBefore = useLibrary((library) => library.history.some((row) => row.animeId === id));
+  const isFavorite = useLibrary((library) => library.favorites.some((row) => row.animeId === id));
+  const genres = useQuery(genresQuery);
+  const shownGenres = useMemo(() => {
+    if (!genres.data) return movie.genres;
+    const known = new Set(genres.data.map((genre) => genre.id));
+    return movie.genres.filter((genre) => known.has(genre.id));
+  }, [genres.data, movie.genres]);
+
+  const status = infoValue(movie.info, 'Status');
+  const duration = infoValue(movie.info, 'Duration');
+  const facts = joined([
+    infoValue(movie.info, 'Type'),
+    status ? statusText(status) : null,
+    duration ? durationText(duration, false) : null,
+  ]);
+  const made = joined([infoValue(movie.info, 'Studio'), infoValue(movie.info, 'Season')]);
+
+  const play = () => {
+    setSelected(0);
+    recordWatch(id, movie.title, movie.posterUrl, id, 'Movie');
+  };
+
+  return (
+    <div className="movie-screen">
+      {selected !== null && movie.episodeUrl ? (
+        <MoviePlayer
+          episodeUrl={movie.episodeUrl}
+          id={id}
+          title={movie.title}
+          selected={selected}
+          onSelect={setSelected}
+        />
+      ) : null}
+      <DetailHeader posterUrl={movie.posterUrl} title={movie.title} flush={selected === null}>
+        {facts ? <p className="movie-facts">{facts}</p> : null}
+        {made ? <p className="movie-made">{made}</p> : null}
+        {shownGenres.length > 0 ? (
+          <div className="detail-genres">
+            <GenreChips genres={shownGenres} />
+          </div>
+        ) : null}
+        <div className="detail-buttons">
+          {movie.episodeUrl && selected === null ? (
+            <button type="button" className="btn btn-primary" onClick={play}>
+              <Play size={18} fill="currentColor" aria-hidden="true" />
+              {watchedBefore ? 'Tonton lagi' : 'Tonton movie'}
+            </button>
+          ) : null}
+          <FavoriteButton
+            isFavorite={isFavorite}
+            onToggle={() => toggleFavorite(id, movie.title, movie.posterUrl, null, null)}
+          />
+        </div>
+        {movie.episodeUrl ? null : <p className="movie-missing">Video movie ini belum tersedia.</p>}
+      </DetailHeader>
+      {movie.synopsis.length > 0 ? (
+        <ScreenSection title="Sinopsis" className="movie-synopsis">
+          <div className="synopsis">
+            {movie.synopsis.map((paragraph, index) => (
+              <p key={index}>{paragraph}</p>
+            ))}
+          </div>
+        </ScreenSection>
+      ) : null}
+    </div>
+  );
+}
+
+interface MoviePlayerProps {
+  episodeUrl: string;
+  id: string;
+  title: string;
+  selected: number;
+  onSelect: (index: number) => void;
+}
+
+/**
+ * The movie's players. A direct video that fails has the whole list fetched once more; a second
+ * failure, or a new list that gives the same address again, shows the failure text in place of
+ * the player until the user picks a mirror.
+ */
+function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerProps) {
+  const streams = useQuery(movieStreamsQuery(episodeUrl, true));
+  const [retry, setRetry] = useState<{ failedUrl: string; at: number } | null>(null);
+  const [failed, setFailed] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  usePlayerShortcuts(box, null);
+
+  const entries = streams.data ?? [];
+  const entry = entries[selected] ?? entries[0];
+  const sameAddressAgain =
+    retry !== null &&
+    streams.dataUpdatedAt > retry.at &&
+    entry?.source.kind === 'video' &&
+    entry.source.url === retry.failedUrl;
+  const showFailed = failed || sameAddressAgain;
+
+  const choose = (index: number) => {
+    setRetry(null);
+    setFailed(false);
+    onSelect(index);
+  };
+  const onVideoError = (url: string) => {
+    if (retry === null) {
+      setRetry({ failedUrl: url, at: streams.dataUpdatedAt });
+      void streams.refetch();
+    } else {
+      setFailed(true);
+    }
+  };
+
+  let content;
+  if (streams.isPending) content = <p className="player-message">Memuat pemutar…</p>;
+  else if (streams.isError) {
+    content = (
+      <ErrorNotice
+        message={streams.error.message}
+        onRetry={() => void streams.refetch()}
+        spacing={0}
+        style={{ margin: '0 24px' }}
+      />
+    );
+  } else if (entry.source.kind === 'video' && !showFailed) {
+    const url = entry.source.url;
+    content = (
+      <VideoPlayer
+        key={url}
+        src={url}
+        progressKey={id}
+        nextEpisodeId={null}
+        onError={() => onVideoError(url)}
+      />
+    );
+  } else if (showFailed) {
+    content = <p className="player-message">Video tidak bisa diputar. Coba server lain.</p>;
+  } else {
+    content = <EmbedPlayer key={entry.source.url} src={entry.source.url} title={title} />;
+  }
+
+  return (
+    <section className="movie-player" aria-label="Pemutar">
+      <PlayerBox ref={box}>{content}</PlayerBox>
+      {entries.length > 1 ? (
+        <div className="movie-mirrors">
+          <span className="movie-mirrors-label">Server</span>
+          <MirrorChips
+            addresses={entries.map((stream) => stream.embedUrl)}
+            selected={selected}
+            onChoose={choose}
+          />
+        </div>
+      ) : null}
+      <p className="player-source">Diputar dari oploverz.</p>
+    </section>
+  );
+}

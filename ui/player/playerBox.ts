@@ -1,0 +1,75 @@
+/**
+ * What the watch screen's player box shows: the first row that holds, for the primary site's
+ * servers and for the second site's copy of the episode.
+ */
+import type { StreamSource } from '../../engine/shared/index.ts';
+import type { FallbackStreams } from '../../engine/oploverz/index.ts';
+import type { StreamServer } from '../../engine/otakudesu/index.ts';
+
+export const VIDEO_FAILED_MESSAGE = 'Video tidak bisa diputar. Coba lagi atau pilih server lain.';
+
+/** The state of one query as the box needs it. */
+export interface QueryView<T> {
+  status: 'pending' | 'error' | 'success';
+  data: T | undefined;
+  error: Error | null;
+  isFetching: boolean;
+}
+
+export interface PlayerBoxInput {
+  activeServer: StreamServer | null;
+  stream: QueryView<StreamSource>;
+  /** The direct video failed after its one new resolution. */
+  failed: boolean;
+  playable: StreamSource | null;
+  /** The second site's mirror in use, or null while the primary site plays. */
+  fallbackMirror: number | null;
+  fallback: QueryView<FallbackStreams | null>;
+}
+
+export type PlayerBox =
+  | { kind: 'message'; text: string }
+  | { kind: 'error'; message: string; retry: boolean }
+  | { kind: 'video'; url: string }
+  | { kind: 'embed'; url: string }
+  | { kind: 'fallback-error'; message: string }
+  | { kind: 'fallback-embed'; url: string; title: string };
+
+export function playerBoxContent(input: PlayerBoxInput): PlayerBox {
+  const { activeServer, stream, failed, playable, fallbackMirror, fallback } = input;
+  if (fallbackMirror === null) {
+    if (activeServer && stream.status === 'pending') {
+      return { kind: 'message', text: `Memuat server ${activeServer.name}…` };
+    }
+    if ((activeServer && stream.status === 'error') || failed) {
+      const message =
+        activeServer && stream.status === 'error' && stream.error
+          ? stream.error.message
+          : VIDEO_FAILED_MESSAGE;
+      return { kind: 'error', message, retry: !stream.isFetching };
+    }
+    if (playable?.kind === 'video') return { kind: 'video', url: playable.url };
+    if (playable?.kind === 'embed') return { kind: 'embed', url: playable.url };
+    return { kind: 'message', text: 'Tidak ada server yang bisa diputar untuk episode ini.' };
+  }
+  if (fallback.status === 'pending') {
+    return { kind: 'message', text: 'Mencari episode ini di oploverz…' };
+  }
+  if (fallback.status === 'error') {
+    return { kind: 'fallback-error', message: fallback.error?.message ?? VIDEO_FAILED_MESSAGE };
+  }
+  const found = fallback.data;
+  if (!found) return { kind: 'message', text: 'Episode ini tidak ditemukan di oploverz.' };
+  return {
+    kind: 'fallback-embed',
+    url: found.streams[fallbackMirror] ?? found.streams[0],
+    title: found.title,
+  };
+}
+
+/** The episode number the second site is searched for: "Episode 12" gives 12; 12.5 or 0 none. */
+export function fallbackNumberOf(title: string): number | null {
+  const match = /Episode\s+(\d+)(?![.\d])/i.exec(title);
+  const number = match ? Number.parseInt(match[1], 10) : 0;
+  return number > 0 ? number : null;
+}
