@@ -1,9 +1,13 @@
 # One entry point: the interface is built with Vite, then the host with CMake, which embeds it.
 BUILD_DIR ?= build/host
+ASAN_DIR ?= build/asan
+# Seconds each fuzz target runs under `make fuzz-host`.
+FUZZ_SECONDS ?= 60
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host run check-display test test-host test-ui test-e2e lint fuzz-engine bench demo format clean
+.PHONY: all deps ui host run check-display test test-host test-asan test-ui test-e2e lint fuzz \
+        fuzz-host fuzz-engine fuzz-seeds bench demo format clean
 
 all: host
 
@@ -39,6 +43,23 @@ test: deps
 
 test-host: host
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+$(ASAN_DIR)/build.ninja:
+	cmake -S host -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANI_SANITIZE=ON \
+	  -DSORVANI_DIST_DIR=$(CURDIR)/dist
+
+# The host's unit tests built under ASan and UBSan; the first report fails the test.
+test-asan: ui $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR)
+	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_DIR) --output-on-failure -j2
+
+fuzz: fuzz-host fuzz-engine
+
+fuzz-host: ui
+	scripts/fuzz-host.sh $(FUZZ_SECONDS)
+
+fuzz-seeds: ui
+	scripts/fuzz-host.sh seeds
 
 test-ui: lint
 	npx tsc --noEmit -p .

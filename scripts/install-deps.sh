@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   # The web view plays media through GStreamer; WebKitGTK brings -base and -good (WebM: VP8,
   # VP9, Vorbis, Opus); H.264 and AAC in MP4 need the libav decoders.

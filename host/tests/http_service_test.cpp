@@ -18,6 +18,7 @@
 #include "bridge/dispatcher.hpp"
 #include "permissions/permissions.hpp"
 #include "services/http/request.hpp"
+#include "services/http/response_head.hpp"
 #include "services/http/status.hpp"
 #include "services/resources/resource_commands.hpp"
 #include "support/https_server.hpp"
@@ -351,6 +352,94 @@ TEST_F(HttpServiceTest, HeaderBytesAndStatusTextsReachThePageAsTheirOctets) {
   EXPECT_EQ(headers["Content-Disposition"],
             "attachment; filename=\"T\u00c5\u008dky\u00c5\u008d.mp4\"");
   EXPECT_EQ(body_of(sent), "ok");
+}
+
+TEST(ResponseHead, OnlyTheFinalResponsesHeadIsAnsweredInAFormThePageCanCarry) {
+  using namespace std::literals;
+  struct Case {
+    const char* name;
+    bool follows_redirects;
+    std::vector<std::string_view> lines;
+    // The line after which the head is answered, or -1 when it is not.
+    int answered_at;
+    long status;
+    const char* status_text;
+    HeaderList headers;
+  };
+  const std::vector<Case> cases{
+      {"an interim answer is dropped",
+       true,
+       {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 200 OK\r\n", "A: 1\r\n", "\r\n"},
+       4,
+       200,
+       "OK",
+       {{"A", "1"}}},
+      {"a followed redirect is dropped",
+       true,
+       {"HTTP/1.1 302 Found\r\n", "Location: /b\r\n", "\r\n", "HTTP/2 200\r\n", "\r\n"},
+       4,
+       200,
+       "OK",
+       {}},
+      {"a redirect that is not followed is the answer",
+       false,
+       {"HTTP/1.1 302 Found\r\n", "location: /b\r\n", "\r\n"},
+       2,
+       302,
+       "Found",
+       {{"location", "/b"}}},
+      {"a redirect without a Location is the answer",
+       true,
+       {"HTTP/1.1 304 Not Modified\r\n", "\r\n"},
+       1,
+       304,
+       "Not Modified",
+       {}},
+      {"a folded line continues the value; blanks around values go",
+       true,
+       {"HTTP/1.1 200 OK\r\n", "X-Long:  a \t\r\n", " \t b\r\n", "\tc\n", "Y:\r\n", "  \r\n",
+        "\r\n"},
+       6,
+       200,
+       "OK",
+       {{"X-Long", "a b c"}, {"Y", ""}}},
+      {"a head is not answered before its blank line",
+       true,
+       {"HTTP/1.1 200 OK\r\n", "A: 1\r\n"},
+       -1,
+       200,
+       "OK",
+       {{"A", "1"}}},
+      {"a line that is no field is dropped with what folds into it",
+       true,
+       {"HTTP/1.1 200 OK\r\n", "A: 1\r\n", "Bad Name: 2\r\n", " more\r\n", "X,Y: 3\r\n", ": 4\r\n",
+        "no colon\r\n", "\r\n"},
+       7,
+       200,
+       "OK",
+       {{"A", "1"}}},
+      {"line breaks and NULs in values and controls in the status text become spaces",
+       true,
+       {"HTTP/1.1 200 Fi\x01ne\x7f\r\n", "A: b\rc\r\n", "B: x\0y\r\n"sv, "\r\n"},
+       3,
+       200,
+       "Fi ne",
+       {{"A", "b c"}, {"B", "x y"}}},
+  };
+  for (const Case& c : cases) {
+    HeadReader reader(c.follows_redirects);
+    int answered_at = -1;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      if (reader.take(c.lines[i])) {
+        EXPECT_EQ(answered_at, -1) << c.name;
+        answered_at = static_cast<int>(i);
+      }
+    }
+    EXPECT_EQ(answered_at, c.answered_at) << c.name;
+    EXPECT_EQ(reader.head().status, c.status) << c.name;
+    EXPECT_EQ(reader.head().status_text, c.status_text) << c.name;
+    EXPECT_EQ(reader.head().headers, c.headers) << c.name;
+  }
 }
 
 TEST_F(HttpServiceTest, AnAddressOutsideTheScopeIsRefusedBeforeAnyConnection) {

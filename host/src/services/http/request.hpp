@@ -48,4 +48,7 @@ std::vector<std::string> header_lines(const Request& request, std::string_view o
 
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 
+// Whether `text` is an HTTP token, the form of methods and header names.
+bool is_token(std::string_view text);
+
 }  // namespace sorvani::services::http

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "services/http/status.hpp"
 #include "services/http/transfer_loop.hpp"
 
 namespace sorvani::services::http {
@@ -12,13 +11,6 @@ namespace {
 
 constexpr const char* kCancelled = "the request was cancelled";
 constexpr const char* kStopped = "the HTTP service has stopped";
-
-std::string_view trim(std::string_view text) {
-  std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  std::size_t end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
-}
 
 bridge::Reply end_of_body() { return bridge::Reply::data({1}); }
 
@@ -41,7 +33,10 @@ struct Transfer::Outbox {
 
 Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
                    const TransferSettings& settings)
-    : loop_(std::move(loop)), easy_(curl_easy_init()), url_(request.url) {
+    : loop_(std::move(loop)),
+      easy_(curl_easy_init()),
+      url_(request.url),
+      head_reader_(request.max_redirections > 0) {
   if (!easy_) throw std::runtime_error("cannot start a request to " + request.url);
   for (const std::string& line : header_lines(request, settings.origin, settings.user_agent)) {
     curl_slist* grown = curl_slist_append(header_list_.get(), line.c_str());
@@ -50,13 +45,12 @@ Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
     header_list_.release();
     header_list_.reset(grown);
   }
-  follows_redirects_ = request.max_redirections > 0;
   CURL* easy = easy_.get();
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follows_redirects_ ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.max_redirections > 0 ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.max_redirections);
   if (request.connect_timeout_ms) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *request.connect_timeout_ms);
@@ -162,10 +156,11 @@ void Transfer::answer_head(Outbox& out) {
   } else if (failure_) {
     out.head = *failure_;
   } else {
+    ResponseHead head = head_reader_.head();
     char* url = nullptr;
     curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url);
-    head_.url = url ? url : url_;
-    out.head = head_;
+    head.url = url ? url : url_;
+    out.head = std::move(head);
   }
 }
 
@@ -196,12 +191,6 @@ void Transfer::answer_read(Outbox& out) {
   reader_ = nullptr;
 }
 
-bool Transfer::is_final_head() const {
-  long code = head_.status;
-  if (code >= 100 && code < 200) return false;
-  return !(follows_redirects_ && code >= 300 && code < 400 && has_location_);
-}
-
 size_t Transfer::header_callback(char* data, size_t size, size_t count, void* self) {
   return static_cast<Transfer*>(self)->on_header(std::string_view(data, size * count));
 }
@@ -210,27 +199,15 @@ size_t Transfer::write_callback(char* data, size_t size, size_t count, void* sel
   return static_cast<Transfer*>(self)->on_write(data, size * count);
 }
 
-size_t Transfer::on_header(std::string_view raw) {
-  std::string_view line = raw;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+size_t Transfer::on_header(std::string_view line) {
   Outbox out;
   {
     std::lock_guard lock(mutex_);
-    if (cancelled_ || head_answered_) return raw.size();
-    if (auto status = parse_status_line(line)) {
-      head_ = ResponseHead{status->code, status_text(*status), {}, {}};
-      has_location_ = false;
-    } else if (line.empty()) {
-      if (is_final_head()) answer_head(out);
-    } else if (line[0] == ' ' || line[0] == '\t') {
-      if (!head_.headers.empty()) head_.headers.back().second += " " + std::string(trim(line));
-    } else if (auto field = parse_header_field(line)) {
-      if (equals_ignoring_case(field->name, "Location")) has_location_ = true;
-      head_.headers.emplace_back(std::move(field->name), std::move(field->value));
-    }
+    if (cancelled_ || head_answered_) return line.size();
+    if (head_reader_.take(line)) answer_head(out);
   }
   out.deliver(shared_from_this());
-  return raw.size();
+  return line.size();
 }
 
 size_t Transfer::on_write(const char* data, size_t size) {

@@ -13,18 +13,11 @@
 
 #include "bridge/reply.hpp"
 #include "services/http/request.hpp"
+#include "services/http/response_head.hpp"
 
 namespace sorvani::services::http {
 
 class TransferLoop;
-
-// The final response's status line and headers.
-struct ResponseHead {
-  long status = 0;
-  std::string status_text;
-  std::string url;
-  HeaderList headers;
-};
 
 struct TransferSettings {
   std::string origin;
@@ -76,7 +69,6 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   size_t on_header(std::string_view line);
   size_t on_write(const char* data, size_t size);
   void end(std::optional<std::string> failure);
-  bool is_final_head() const;
   void answer_head(Outbox& out);
   void answer_read(Outbox& out);
 
@@ -91,7 +83,6 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   std::unique_ptr<CURL, EasyCleanup> easy_;
   std::unique_ptr<curl_slist, ListCleanup> header_list_;
   std::string url_;
-  bool follows_redirects_ = false;
   char error_buffer_[CURL_ERROR_SIZE] = {};
 
   mutable std::mutex mutex_;
@@ -103,8 +94,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   std::optional<std::string> failure_;
   HeadCallback on_head_;
   bridge::Responder reader_;
-  ResponseHead head_;
-  bool has_location_ = false;
+  HeadReader head_reader_;
   std::vector<std::uint8_t> buffer_;
 };
 

@@ -1,0 +1,157 @@
+// A page call through the host's command surface: the request path names the command
+// (percent-encoded, as the web view hands it over) and the body holds the argument object. The
+// commands are the real ones; the shell behind them is a stand-in that answers at once and
+// touches nothing (no dialog, no desktop handler, no notification). The answer must come exactly
+// once and serialise for the page.
+//
+// Input: the path, a line feed, then the body.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/identity.hpp"
+#include "app/own_commands.hpp"
+#include "app/shell_services.hpp"
+#include "assets/asset_lookup.hpp"
+#include "require.hpp"
+#include "services/http/request.hpp"
+
+namespace {
+
+using namespace sorvani;
+
+class QuietWindow final : public shell::Window {
+ public:
+  const std::string& label() const override { return label_; }
+  void present() override {}
+  void emit(std::string_view event, const nlohmann::json& payload) override {
+    nlohmann::json(event).dump();
+    payload.dump();
+  }
+
+ private:
+  std::string label_ = app::kMainWindow;
+};
+
+class QuietShell final : public shell::Shell {
+ public:
+  void add_page_script(std::string) override {}
+  int run(std::function<void()>) override { return 0; }
+  void exit(int) override {}
+  void post(std::function<void()> task) override { task(); }
+  shell::Window& create_window(const shell::WindowSettings&) override { return window_; }
+  shell::Window* window(std::string_view label) override {
+    return label == window_.label() ? &window_ : nullptr;
+  }
+  void choose_file_to_open(const std::vector<shell::FileFilter>&,
+                           shell::PathCallback done) override {
+    done(std::nullopt);
+  }
+  void choose_file_to_save(const std::optional<std::string>&, const std::vector<shell::FileFilter>&,
+                           shell::PathCallback done) override {
+    done(std::nullopt);
+  }
+  std::optional<std::string> open_with_default_handler(const std::string&) override {
+    return std::nullopt;
+  }
+  void notify(const std::string&, const std::string&, std::function<void()>,
+              std::function<void(std::optional<std::string>)> done) override {
+    done(std::nullopt);
+  }
+
+ private:
+  QuietWindow window_;
+};
+
+// The host as start-up wires it, minus the start-up hook's updater (which would go to the
+// network) and restart.
+struct Host {
+  Host() {
+    // save_watchlist writes into the data directory: a private one for the run.
+    static char directory[] = "/tmp/sorvani-fuzz-XXXXXX";
+    require(mkdtemp(directory) != nullptr, "a private data directory can be made");
+    setenv("XDG_DATA_HOME", directory, 1);
+    dispatcher.set_authoriser(permissions.authoriser());
+    app::register_own_commands(context);
+    app::register_shell_commands(context);
+    for (auto& service : services) service->init(context);
+  }
+
+  services::ResourceTable resources;
+  bridge::Dispatcher dispatcher{app::kEmbeddedOrigin};
+  permissions::Permissions permissions{app::kEmbeddedOrigin};
+  services::FileGrants grants;
+  QuietShell shell;
+  app::ServiceContext context{shell, dispatcher, permissions, grants, resources};
+  std::vector<std::unique_ptr<app::Service>> services = app::standard_services();
+};
+
+Host& host() {
+  static Host* instance = new Host;
+  return *instance;
+}
+
+// What the page receives: the JSON text of a result or of an error text, or raw bytes.
+void serialise(const bridge::Reply& reply) {
+  switch (reply.kind) {
+    case bridge::Reply::Kind::Json:
+      reply.value.dump();
+      break;
+    case bridge::Reply::Kind::Error:
+      nlohmann::json(reply.error).dump();
+      break;
+    case bridge::Reply::Kind::Bytes:
+      break;
+  }
+}
+
+// The header lines an accepted request would send carry no line break or NUL of the caller's.
+void check_request_headers(const bridge::Args& args) {
+  services::http::Request request;
+  try {
+    request = services::http::parse_request(args);
+  } catch (const bridge::ArgumentError&) {
+    return;
+  }
+  for (const std::string& line :
+       services::http::header_lines(request, app::kEmbeddedOrigin, "ua")) {
+    require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+            "a request header line holds no line break or NUL");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Host& h = host();
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::size_t newline = input.find('\n');
+  if (newline == std::string_view::npos) return 0;
+  std::string command = assets::percent_decode(input.substr(0, newline)).value_or("");
+  if (!command.empty() && command.front() == '/') command.erase(0, 1);
+  std::string_view body = input.substr(newline + 1);
+  nlohmann::json args = nlohmann::json::parse(body.empty() ? "{}" : body, nullptr, false);
+  if (args.is_discarded()) {
+    serialise(bridge::Reply::failure("invalid args for command " + command + ": not JSON"));
+    return 0;
+  }
+
+  std::vector<bridge::Reply> replies;
+  bridge::Caller caller{app::kMainWindow, app::kEmbeddedOrigin};
+  h.dispatcher.dispatch(command, args, caller,
+                        [&replies](bridge::Reply reply) { replies.push_back(std::move(reply)); });
+  require(replies.size() == 1, "a call is answered exactly once");
+  serialise(replies.front());
+  // A request handle http.fetch opened is closed again, so no later input can send it.
+  if (command == "http.fetch" && replies.front().ok()) {
+    h.resources.close(replies.front().value.get<std::uint32_t>());
+  }
+  if (command == "http.fetch" && args.is_object())
+    check_request_headers(bridge::Args(command, args));
+  return 0;
+}
