@@ -19,7 +19,7 @@ const server = await startFixtureServer({
   idleMs: 60 * 60 * 1000,
 });
 const cleanUp = prepareSandbox(server.caFile);
-let status = 1;
+let status;
 try {
   const only = process.argv[2];
   const journeys = readdirSync('e2e/journeys')

@@ -46,7 +46,7 @@ function readStoredLibrary(): LibraryState {
     return DEFAULT_LIBRARY;
   }
   if (text === null) return DEFAULT_LIBRARY;
-  let library: LibraryState | null = null;
+  let library: LibraryState | null;
   try {
     library = validateLibrary(JSON.parse(text));
   } catch {

@@ -14,3 +14,8 @@ const rounds = Number(process.argv[2] ?? 15);
 const jsdom = createRequire(import.meta.url)('jsdom/package.json');
 console.log(`node ${process.version}, jsdom ${jsdom.version}`);
 console.log(module.formatEngineBench(module.runEngineBench(rounds)));
+
+const hostilePath = fileURLToPath(new URL('./hostileTexts.ts', import.meta.url));
+const hostile = await runnerImport(hostilePath, { configFile: false, logLevel: 'silent' });
+console.log('hostile texts of 20,000 characters, median of the rounds');
+console.log(hostile.module.formatHostileTexts(rounds));

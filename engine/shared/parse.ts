@@ -8,7 +8,7 @@ export type MaybeElement = Element | null | undefined;
 const HIDDEN_CONTENT = new Set(['script', 'style', 'template', 'noscript']);
 
 function hiddenContent(node: Node): boolean {
-  return node.nodeType === Node.ELEMENT_NODE && HIDDEN_CONTENT.has((node as Element).localName);
+  return node.nodeType === node.ELEMENT_NODE && HIDDEN_CONTENT.has((node as Element).localName);
 }
 
 /**
@@ -20,7 +20,7 @@ export function visibleText(element: MaybeElement): string {
   let text = '';
   let node: Node | null = element.firstChild;
   while (node) {
-    if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
+    if (node.nodeType === node.TEXT_NODE || node.nodeType === node.CDATA_SECTION_NODE) {
       text += node.nodeValue ?? '';
     }
     if (node.firstChild && !hiddenContent(node)) {

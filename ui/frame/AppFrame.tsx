@@ -1,4 +1,4 @@
-import { useRef } from 'react';
+import { useRef, useState } from 'react';
 import { Outlet, useLocation, useNavigationType } from 'react-router';
 import { BottomTabBar } from './BottomTabBar.tsx';
 import { LibrarySaveBanner } from './LibrarySaveBanner.tsx';
@@ -20,13 +20,16 @@ export function AppFrame() {
   const location = useLocation();
   const navigationType = useNavigationType();
   const scrollArea = useRef<HTMLElement>(null);
-  const chosen = useRef<ChosenTransition | null>(null);
-  chosen.current = pageTransitionClass(chosen.current, {
+  // The transition is chosen once per path and remembered across renders: a new choice is kept
+  // as state during this render, which React allows for state derived from the previous render.
+  const [remembered, remember] = useState<ChosenTransition | null>(null);
+  const chosen = pageTransitionClass(remembered, {
     path: location.pathname,
     swipe: swipeOf(location.state),
     navigationType,
   });
-  const transition = chosen.current.transition;
+  if (chosen !== remembered) remember(chosen);
+  const transition = chosen.transition;
 
   return (
     <div className="app-frame">

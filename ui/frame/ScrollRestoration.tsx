@@ -10,24 +10,24 @@ const MAX_RETRIES = 60;
  * starts at the top, and a change of the query string alone keeps the offset.
  */
 export function ScrollRestoration() {
-  const area = useScrollArea();
+  const areaRef = useScrollArea();
   const location = useLocation();
   const navigationType = useNavigationType();
   const offsets = useRef(new Map<string, number>());
   const shown = useRef<{ key: string; path: string } | null>(null);
 
   useEffect(() => {
-    const element = area.current;
+    const element = areaRef.current;
     if (!element) return;
     const onScroll = () => {
       if (shown.current) offsets.current.set(shown.current.key, element.scrollTop);
     };
     element.addEventListener('scroll', onScroll, { passive: true });
     return () => element.removeEventListener('scroll', onScroll);
-  }, [area]);
+  }, [areaRef]);
 
   useLayoutEffect(() => {
-    const element = area.current;
+    const element = areaRef.current;
     if (!element) return;
     const previous = shown.current;
     shown.current = { key: location.key, path: location.pathname };
@@ -46,8 +46,8 @@ export function ScrollRestoration() {
       return () => cancelAnimationFrame(frame);
     }
     if (previous && previous.path !== location.pathname) element.scrollTop = 0;
-    // The entry key alone decides: its path and navigation type come with it.
-  }, [area, location.key]);
+    // A new entry brings a new key; its path and navigation type never change without one.
+  }, [areaRef, location.key, location.pathname, navigationType]);
 
   return null;
 }

@@ -40,7 +40,9 @@ export function SwipeNavigation() {
   const navigate = useNavigate();
   const path = useLocation().pathname;
   const currentPath = useRef(path);
-  currentPath.current = path;
+  useEffect(() => {
+    currentPath.current = path;
+  }, [path]);
 
   useEffect(() => {
     const element = area.current;

@@ -95,6 +95,8 @@ export function TabIndicator({ activeIndex, count }: TabIndicatorProps) {
       current.previous = null;
       current.frame = requestAnimationFrame(tick);
     }
+    // `tick` and `draw` read refs only, so the ones of any render behave alike.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [activeIndex, count]);
 
   return (
