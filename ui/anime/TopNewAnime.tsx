@@ -7,8 +7,6 @@ import { animeDetailQuery } from '../../engine/queries.ts';
 import { animePath, PosterImage, ScreenSection } from '../components/index.ts';
 import { rankTopTen, scoreText, TOP_TEN_SIZE, type RankedAnime } from './topTen.ts';
 
-const STAR_COLOR = '#f7c531';
-
 function TopTenItem({ anime, rank, score }: RankedAnime) {
   return (
     <li>
@@ -16,7 +14,7 @@ function TopTenItem({ anime, rank, score }: RankedAnime) {
         <div className="anime-card-poster top-ten-poster">
           <PosterImage src={anime.posterUrl} title={anime.title} />
           <span className="top-ten-score">
-            <Star size={12} fill={STAR_COLOR} color={STAR_COLOR} aria-hidden="true" />
+            <Star size={12} fill="currentColor" aria-hidden="true" />
             {scoreText(score)}
           </span>
           <span className="top-ten-rank" aria-hidden="true">
