@@ -189,7 +189,9 @@ try {
     `chapter: ${LONG_CHAPTER.pages} pages, ${chapterHeight} px tall while loading, ${endHeight} px once read; pace ${PACE} px/s`,
   );
   console.log(`PSS idle on the manga home:     ${mib(idle)}`);
-  console.log(`PSS with the chapter open:      ${mib(before)}  (${(before / idle).toFixed(2)}× idle)`);
+  console.log(
+    `PSS with the chapter open:      ${mib(before)}  (${(before / idle).toFixed(2)}× idle)`,
+  );
   console.log(
     `PSS peak while scrolling:       ${mib(reading.peak)}  (${(reading.peak / idle).toFixed(2)}× idle; goal ≤ 1.5×)`,
   );
@@ -197,7 +199,9 @@ try {
     `PSS after a quarter, half, three quarters, all of the chapter: ${reading.quarters.map(mib).join(', ')}`,
   );
   console.log(`PSS at rest on the last page:   ${mib(end)}  (${(end / idle).toFixed(2)}× idle)`);
-  console.log(`PSS after leaving the reader:   ${mib(after)}  (${(after / idle).toFixed(2)}× idle)`);
+  console.log(
+    `PSS after leaving the reader:   ${mib(after)}  (${(after / idle).toFixed(2)}× idle)`,
+  );
   console.log(
     `frames over 16.7 ms: reader ${(reading.slowShare * 100).toFixed(1)} % of ${reading.frames}, empty strip ${(empty.slowShare * 100).toFixed(1)} % of ${empty.frames}, ratio ${(reading.slowShare / Math.max(empty.slowShare, 1e-9)).toFixed(2)}`,
   );

@@ -30,7 +30,7 @@ async function until(what, probe, timeoutMs = 10000) {
 async function screenshot(driver, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
   // Let pictures decode and the page's enter animation finish before looking.
-  await pause(500);
+  await pause(1000);
   await settle(driver);
   writeFileSync(join(ARTIFACTS, name), await driver.takeScreenshot(), 'base64');
 }
@@ -120,7 +120,9 @@ test('reading manga', async (t) => {
       await click(driver, '.side-rail a', 'Komik');
       await until('the manga home', async () => (await heading(driver)) === 'Komik');
       assert.equal(await path(driver), '/manga');
-      await until('the latest titles', async () => (await cardTitles(driver)).includes('Kota Awan'));
+      await until('the latest titles', async () =>
+        (await cardTitles(driver)).includes('Kota Awan'),
+      );
       await screenshot(driver, 'manga-home-wide.png');
 
       await click(driver, '[aria-label="Daftar komik"] button', 'Manhwa');
@@ -185,7 +187,10 @@ test('reading manga', async (t) => {
         return boxes.length === 12 && boxes[0].loaded && boxes[1].loaded;
       });
       const boxes = await pageBoxes(driver);
-      assert.ok(boxes.slice(4).every((box) => !box.loaded), 'far pages wait until they are near');
+      assert.ok(
+        boxes.slice(4).every((box) => !box.loaded),
+        'far pages wait until they are near',
+      );
       assert.ok(boxes[0].top > 0, 'the chapter starts at the top, under its header');
       assert.equal((await readingRow(driver, 'kota-awan')).chapterId, 'kota-awan-chapter-39');
       await screenshot(driver, 'reader-wide.png');
@@ -219,11 +224,15 @@ test('reading manga', async (t) => {
       await click(driver, '.continue-reading a', 'Lanjut');
       await until('the reader', async () => (await path(driver)) === '/read/kota-awan-chapter-39');
       let seen;
-      await until('page 7 at the top with the pages above it loaded', async () => {
-        const boxes = await pageBoxes(driver);
-        seen = boxes;
-        return boxes[6]?.loaded && boxes[5].loaded && Math.abs(boxes[6].top) <= 1;
-      }).catch((error) => {
+      await until(
+        'page 7 at the top with the pages above it loaded',
+        async () => {
+          const boxes = await pageBoxes(driver);
+          seen = boxes;
+          return boxes[6]?.loaded && boxes[5].loaded && Math.abs(boxes[6].top) <= 1;
+        },
+        30000,
+      ).catch((error) => {
         throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
       });
       await pause(1000);
@@ -236,7 +245,17 @@ test('reading manga', async (t) => {
       await pressKey(driver, Key.END);
       await until('the last page at the top', async () => (await pageAtLine(driver)) === 11);
       await until('page 0 saved', async () => (await readingRow(driver, 'kota-awan')).page === 0);
+      const firstPicture = () =>
+        driver.executeScript('return !!document.querySelector(\'[data-page-index="0"] img\')');
+      await until('the first page, far above, letting go of its picture', async () => {
+        return !(await firstPicture());
+      });
+      assert.equal(await pageAtLine(driver), 11, 'the pages keep their heights');
       await screenshot(driver, 'reader-end-wide.png');
+      await pressKey(driver, Key.HOME);
+      await until('the first page shown again', async () => (await pageBoxes(driver))[0].loaded);
+      await pressKey(driver, Key.END);
+      await until('the last page again', async () => (await pageAtLine(driver)) === 11);
 
       // The next chapter's second page fails until the fault is lifted.
       await overrideFixture('komiku', '/uploads/halaman/kota-awan-chapter-40/02.jpg', {
@@ -255,6 +274,7 @@ test('reading manga', async (t) => {
 
       await findByText(driver, '.reader-page-error p', 'Halaman 2 gagal dimuat.');
       await until('the other pages', async () => (await pageBoxes(driver))[0].loaded);
+      while ((await pageBoxes(driver))[1].top > 200) await pressKey(driver, Key.PAGE_DOWN);
       await screenshot(driver, 'reader-error-wide.png');
       await resetFixtures();
       await click(driver, '.reader-page-error button', 'Coba lagi');

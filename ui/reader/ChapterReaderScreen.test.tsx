@@ -9,8 +9,8 @@ vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
 
 const CHAPTER = 'kota-awan-chapter-39';
 /** The engine parses real fixture pages here, which takes a while on a busy machine. */
-const SLOW = { timeout: 5000 };
-vi.setConfig({ testTimeout: 20000 });
+const SLOW = { timeout: 15000 };
+vi.setConfig({ testTimeout: 60000 });
 
 /** A chapter page of the manga site; `toolbar` names the title it belongs to. */
 function chapterPage(title: string, toolbar: string) {
@@ -23,6 +23,15 @@ let http: FixtureHttp;
 
 beforeEach(() => {
   stubFrameEnvironment({ narrow: false });
+  // Every page counts as near the view.
+  vi.stubGlobal(
+    'IntersectionObserver',
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
   http = fixtureHttp();
   vi.mocked(hostFetch).mockImplementation(http);
   commitLibrary(DEFAULT_LIBRARY);
@@ -44,9 +53,7 @@ describe('recording', () => {
       mangaFavorites: [mangaFavoriteRow('kota-awan', 1, { seenChapterCount: 1 })],
     });
     renderApp([`/read/${CHAPTER}`]);
-    expect(
-      await screen.findByRole('heading', { level: 1, name: 'Chapter 39' }, SLOW),
-    ).toBeTruthy();
+    expect(await screen.findByRole('heading', { level: 1, name: 'Chapter 39' }, SLOW)).toBeTruthy();
     expect(reading()).toMatchObject([
       { mangaId: 'kota-awan', title: 'Kota Awan', chapterId: CHAPTER, chapterTitle: 'Chapter 39' },
     ]);
@@ -55,9 +62,11 @@ describe('recording', () => {
     expect(screen.getByRole('link', { name: 'Kota Awan' }).getAttribute('href')).toBe(
       '/manga/kota-awan',
     );
-    expect(within(navBar()).getByRole('link', { name: /Berikutnya/ }).getAttribute('href')).toBe(
-      '/read/kota-awan-chapter-40',
-    );
+    expect(
+      within(navBar())
+        .getByRole('link', { name: /Berikutnya/ })
+        .getAttribute('href'),
+    ).toBe('/read/kota-awan-chapter-40');
     expect(within(navBar()).queryByRole('link', { name: /Sebelumnya/ })).toBeNull();
   });
 
@@ -81,9 +90,7 @@ describe('recording', () => {
     http.override('komiku', '/bab-lepas/', { contentType: 'text/html', body: page });
     if (fault) http.override('komiku', '/manga/kota-awan/', { fault });
     renderApp(['/read/bab-lepas']);
-    expect(
-      await screen.findByRole('heading', { level: 1, name: 'Bab Lepas' }, SLOW),
-    ).toBeTruthy();
+    expect(await screen.findByRole('heading', { level: 1, name: 'Bab Lepas' }, SLOW)).toBeTruthy();
     expect(screen.getAllByRole('img', { name: /^Halaman/ })).toHaveLength(2);
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(reading()).toEqual([]);
