@@ -1,13 +1,15 @@
-// The updater against a fixture release feed: the update is found, and a package that does not
-// carry the release key's signature is refused while the application keeps running.
+// The updater against a fixture release feed: the update is found and announced in the banner,
+// and a package that does not carry the release key's signature is refused while the application
+// keeps running.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { By, until } from 'selenium-webdriver';
 import { launchApp } from '../support/app.mjs';
-import { overrideFixture, resetFixtures } from '../support/fixtures.mjs';
+import { overrideFixture, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
 import { withEngine } from '../support/probe.mjs';
 
 const FEED = '/velmor/tayora-desktop/releases/latest/download/latest.json';
@@ -46,6 +48,35 @@ test('a newer release is found; a package without the release signature is refus
   const app = await launchApp();
   try {
     const { driver } = app;
+    const banner = By.css('.update-banner');
+    const bannerButton = (label) =>
+      By.xpath(`//div[@class="update-banner"]//button[normalize-space()="${label}"]`);
+
+    await t.test('the banner announces 0.5.0; its install refuses the package', async () => {
+      await overrideFixture('release', PACKAGE, {
+        contentType: 'application/octet-stream',
+        body: original,
+      });
+      await driver.wait(until.elementLocated(banner), 10000);
+      assert.equal(
+        await driver.findElement(By.css('.update-banner-text')).getText(),
+        'Sorvani 0.5.0 sudah tersedia.',
+      );
+      await driver.findElement(bannerButton('Perbarui')).click();
+      const failure = await driver.wait(
+        until.elementLocated(By.css('.update-banner [role="alert"]')),
+        20000,
+      );
+      assert.equal(await failure.getText(), 'Gagal memperbarui. Coba lagi.');
+      const downloads = (await receivedRequests()).filter((request) => request.path === PACKAGE);
+      assert.equal(downloads.length, 1, 'the package was downloaded once');
+      assert.equal(await driver.findElement(bannerButton('Perbarui')).isEnabled(), true);
+
+      await driver.findElement(bannerButton('Nanti')).click();
+      await driver.wait(async () => (await driver.findElements(banner)).length === 0, 5000);
+      const checks = (await receivedRequests()).filter((request) => request.path === FEED);
+      assert.equal(checks.length, 1, 'one check in the run');
+    });
 
     await t.test('the check finds 0.5.0', async () => {
       const found = await withEngine(
