@@ -141,6 +141,7 @@ try {
   );
   failed ||= front.length !== 1 || duplicates !== 0;
 
+  await driver.executeAsyncScript(HOME_DRAWN);
   await resetFixtures();
   await driver.findElement(By.css('.top-ten a')).click();
   await driver.wait(async () => (await driver.getCurrentUrl()).includes('/anime/'), 5000);
