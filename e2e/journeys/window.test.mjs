@@ -54,10 +54,14 @@ test('a reload at a deep route shows the interface again', async () => {
       5000,
     );
     assert.equal(await driver.getCurrentUrl(), `${EMBEDDED_ORIGIN}/manga/one-piece/chapter/12`);
-    const rendered = await driver.executeScript(
-      "return document.getElementById('root').childElementCount",
+    // The script runs after the document loads, so the interface may draw a moment later.
+    await driver.wait(
+      async () =>
+        (await driver.executeScript("return document.getElementById('root').childElementCount")) >
+        0,
+      10000,
+      'the interface rendered into #root',
     );
-    assert.ok(rendered > 0, 'the interface rendered into #root');
   } finally {
     await app.quit();
   }
