@@ -14,6 +14,9 @@ constexpr const char* kPublicKey =
 
 constexpr const char* kCurrentVersion = "0.4.0";
 constexpr const char* kInstallMode = "passive";
+constexpr std::uint64_t kMaxFeedSize = std::uint64_t{1} << 20;
+// Far above the size of a release package, far below what a machine cannot store.
+constexpr std::uint64_t kMaxPackageSize = std::uint64_t{512} << 20;
 
 #ifdef _WIN32
 constexpr const char* kTarget = "windows";
@@ -40,6 +43,8 @@ Config compiled_config() {
       .arch = kArch,
       .installer_kind = kInstallerKind,
       .install_mode = kInstallMode,
+      .max_feed_size = kMaxFeedSize,
+      .max_package_size = kMaxPackageSize,
   };
 }
 
