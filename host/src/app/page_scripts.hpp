@@ -44,7 +44,8 @@ inline constexpr const char* kLinkClickScript = R"js((() => {
   });
 })();)js";
 
-// alert and confirm become host message dialogs, which the permission table does not grant.
+// alert, confirm and prompt become host message dialogs, which the permission table does not
+// grant.
 inline constexpr const char* kMessageDialogScript = R"js((() => {
   const dialog = (command) => async (message) => {
     const answer = await fetch('sorvani-ipc://localhost/' + command, {
@@ -57,6 +58,7 @@ inline constexpr const char* kMessageDialogScript = R"js((() => {
   };
   window.alert = dialog('dialog.message');
   window.confirm = dialog('dialog.confirm');
+  window.prompt = dialog('dialog.prompt');
 })();)js";
 
 }  // namespace sorvani::app

@@ -55,8 +55,9 @@ class OpenerService final : public Service {
         respond(bridge::Reply::failure(*refusal));
         return;
       }
-      auto error = shell.open_with_default_handler(url);
-      respond(error ? bridge::Reply::failure(*error) : bridge::Reply::null());
+      shell.open_with_default_handler_async(url, [respond](std::optional<std::string> error) {
+        respond(error ? bridge::Reply::failure(*error) : bridge::Reply::null());
+      });
     });
   }
 };
@@ -97,15 +98,16 @@ std::vector<shell::FileFilter> read_filters(const bridge::Args& args) {
   return filters;
 }
 
-// Answers the picked path and adds it to the files the page may read and write this run.
+// Answers the picked path as text and adds the file to those the page may read and write this
+// run, under that text.
 shell::PathCallback grant_and_answer(services::FileGrants& grants, bridge::Responder respond) {
-  return [&grants, respond](std::optional<std::string> path) {
-    if (!path) {
-      respond(bridge::Reply::null());
-      return;
+  return [&grants, respond](std::optional<shell::PickedFile> picked) {
+    if (!picked) return respond(bridge::Reply::null());
+    if (!grants.grant(picked->path, picked->shown)) {
+      return respond(
+          bridge::Reply::failure("the folder of " + picked->shown + " cannot be opened"));
     }
-    grants.grant(*path);
-    respond(bridge::Reply::json(*path));
+    respond(bridge::Reply::json(picked->shown));
   };
 }
 
@@ -138,8 +140,11 @@ class FileService final : public Service {
  public:
   const char* name() const override { return "files"; }
   void init(ServiceContext& context) override {
-    services::register_text_files(context.dispatcher, context.grants);
+    services::register_text_files(context.dispatcher, context.grants, work_);
   }
+
+ private:
+  services::WorkQueue work_;
 };
 
 class UpdaterService final : public Service {
