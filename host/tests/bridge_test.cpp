@@ -7,11 +7,12 @@
 
 #include "bridge/bounded_json.hpp"
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 
 namespace sorvani::bridge {
 namespace {
 
-constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kOrigin = sorvani::kEmbeddedOrigin;
 
 struct Collected {
   std::vector<Reply> replies;

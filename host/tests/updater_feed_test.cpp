@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 #include "services/resources/resource_commands.hpp"
 #include "services/resources/resource_table.hpp"
 #include "support/https_server.hpp"
@@ -30,7 +31,7 @@ using sorvani::testing::read_file;
 using sorvani::testing::ScopedEnv;
 using sorvani::testing::SigningKey;
 
-constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kOrigin = sorvani::kEmbeddedOrigin;
 constexpr const char* kNoRelease = "Could not fetch a valid release JSON from the remote";
 // Only guards against a hang; the calls answer in milliseconds.
 constexpr auto kPatience = 60s;

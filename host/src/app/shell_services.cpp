@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/identity.hpp"
 #include "app/page_scripts.hpp"
+#include "identity.hpp"
 #include "services/files/text_files.hpp"
 #include "services/http/http_service.hpp"
 #include "services/resources/resource_commands.hpp"
@@ -17,9 +17,8 @@ namespace {
 
 class NotificationService final : public Service {
  public:
-  const char* name() const override { return "notifications"; }
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(kNotificationScript);
+    context.shell.add_page_script(page_script(kNotificationScript));
     shell::Shell& shell = context.shell;
     context.dispatcher.add("notification.isPermissionGranted",
                            [](const bridge::Args&, const bridge::Caller&, bridge::Responder r) {
@@ -43,9 +42,8 @@ class NotificationService final : public Service {
 
 class OpenerService final : public Service {
  public:
-  const char* name() const override { return "opener"; }
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(kLinkClickScript);
+    context.shell.add_page_script(page_script(kLinkClickScript));
     shell::Shell& shell = context.shell;
     context.dispatcher.add("opener.openUrl", [&shell, scope = context.permissions.opener_scope()](
                                                  const bridge::Args& args, const bridge::Caller&,
@@ -64,7 +62,6 @@ class OpenerService final : public Service {
 
 class HttpService final : public Service {
  public:
-  const char* name() const override { return "http"; }
   void init(ServiceContext& context) override {
     service_ = std::make_unique<services::http::HttpService>(
         context.resources,
@@ -113,9 +110,8 @@ shell::PathCallback grant_and_answer(services::FileGrants& grants, bridge::Respo
 
 class DialogService final : public Service {
  public:
-  const char* name() const override { return "dialogs"; }
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(kMessageDialogScript);
+    context.shell.add_page_script(page_script(kMessageDialogScript));
     shell::Shell& shell = context.shell;
     services::FileGrants& grants = context.grants;
     context.dispatcher.add(
@@ -138,7 +134,6 @@ class DialogService final : public Service {
 
 class FileService final : public Service {
  public:
-  const char* name() const override { return "files"; }
   void init(ServiceContext& context) override {
     services::register_text_files(context.dispatcher, context.grants, work_);
   }
@@ -149,7 +144,6 @@ class FileService final : public Service {
 
 class UpdaterService final : public Service {
  public:
-  const char* name() const override { return "updater"; }
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
     updater::UpdaterDeps deps{
@@ -166,7 +160,6 @@ class UpdaterService final : public Service {
 class RestartService final : public Service {
  public:
   explicit RestartService(RestartRequest& request) : request_(request) {}
-  const char* name() const override { return "restart"; }
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
     context.dispatcher.add(

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/identity.hpp"
 #include "app/own_commands.hpp"
 #include "app/shell_services.hpp"
 #include "assets/asset_lookup.hpp"
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 #include "services/resources/resource_table.hpp"
 #include "shell/shell.hpp"
 

@@ -1,5 +1,7 @@
 #include "updater/config.hpp"
 
+#include "identity.hpp"
+
 namespace sorvani::updater {
 namespace {
 
@@ -12,7 +14,6 @@ constexpr const char* kPublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzc0NDJGNTlDNkY4MjNGMQpSV1R4SS9qR1dTOUV4"
     "empFU1FpWXdweXNuaHorcEJWSXBZNWNDbDh2MHMxcUxYdTQrRFVnZmVkYQo=";
 
-constexpr const char* kCurrentVersion = "0.4.0";
 constexpr const char* kInstallMode = "passive";
 constexpr std::uint64_t kMaxFeedSize = std::uint64_t{1} << 20;
 // Far above the size of a release package, far below what a machine cannot store.
@@ -38,7 +39,7 @@ Config compiled_config() {
   return Config{
       .endpoints = {kEndpoint},
       .public_key = kPublicKey,
-      .current_version = kCurrentVersion,
+      .current_version = kVersion,
       .target = kTarget,
       .arch = kArch,
       .installer_kind = kInstallerKind,
