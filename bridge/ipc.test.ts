@@ -70,4 +70,13 @@ describe('invokeBytes', () => {
       new HostError('the request was cancelled'),
     );
   });
+
+  it('fails a command the fake host has no handler for with the real host text', async () => {
+    // What the host answers for a command it does not know or the permission table refuses.
+    fakeHost({});
+
+    await expect(invoke('dialog.prompt', { message: 'Nama?' })).rejects.toThrow(
+      new HostError('dialog.prompt not allowed. Permissions associated with this command: none'),
+    );
+  });
 });

@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import { COMMAND_ORIGIN, type CommandArgs } from '../ipc.ts';
+import { notAllowed } from './hostTexts.mjs';
 
 /** What a command answers: a JSON result, raw bytes, or a failure's text (a 400 answer). */
 export type HostAnswer = { json: unknown } | { bytes: ArrayLike<number> } | { failure: string };
@@ -34,8 +35,9 @@ function answerResponse(answer: HostAnswer): Response {
 
 /**
  * Stands in for the host behind the command scheme by replacing the page's fetch: each command
- * is answered by its handler the way the host answers it, and a command without one fails as an
- * unknown command does. Undo with vi.unstubAllGlobals().
+ * is answered by its handler the way the host answers it, and a command without one fails with
+ * the host's text for a command it does not know or the permission table does not grant. Undo
+ * with vi.unstubAllGlobals().
  */
 export function fakeHost(handlers: Record<string, CommandHandler>): FakeHost {
   const sent: SentCommand[] = [];
@@ -49,9 +51,7 @@ export function fakeHost(handlers: Record<string, CommandHandler>): FakeHost {
     const args = JSON.parse(init.body) as CommandArgs;
     sent.push({ command, args });
     const handler = handlers[command];
-    return answerResponse(
-      handler ? await handler(args) : { failure: `command ${command} not found` },
-    );
+    return answerResponse(handler ? await handler(args) : { failure: notAllowed(command) });
   });
   return { sent, commands: () => sent.map((call) => call.command) };
 }

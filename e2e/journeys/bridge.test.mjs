@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { launchApp } from '../support/app.mjs';
 import { fixtures, overrideFixture, resetFixtures } from '../support/fixtures.mjs';
 import { withEngine } from '../support/probe.mjs';
+import { notAllowed } from '../../bridge/testing/hostTexts.mjs';
 
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
 
@@ -78,10 +79,12 @@ test('only the embedded top document reaches the host', async (t) => {
           { url: 'file:///etc/passwd' },
           /^400 url not allowed on the configured scope/,
         ],
-        ['dialog.confirm', { message: 'x' }, /^400 dialog\.confirm not allowed/],
+        ['dialog.confirm', { message: 'x' }, `400 ${notAllowed('dialog.confirm')}`],
       ];
       for (const [command, args, expected] of cases) {
-        assert.match(await driver.executeAsyncScript(call, command, args), expected, command);
+        const seen = await driver.executeAsyncScript(call, command, args);
+        if (typeof expected === 'string') assert.equal(seen, expected, command);
+        else assert.match(seen, expected, command);
       }
       const confirmed = await driver.executeAsyncScript(`
         const done = arguments[arguments.length - 1];
@@ -96,7 +99,7 @@ test('only the embedded top document reaches the host', async (t) => {
         fetch('sorvani-ipc://localhost/no.such', {method: 'POST', body: '{}'})
           .then(r => r.json().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
       `);
-      assert.match(seen, /^400 no\.such not allowed/);
+      assert.equal(seen, `400 ${notAllowed('no.such')}`);
     });
   } finally {
     await app.quit();

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { APP_BINARY, launchApp, EMBEDDED_ORIGIN } from '../support/app.mjs';
+import { fixtures } from '../support/fixtures.mjs';
 
 function windowGeometry(display) {
   const id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Sorvani$'], {
@@ -86,4 +87,59 @@ test('closing the window ends the process', async () => {
   }
   await app.quit();
   assert.equal(running, false, 'no sorvani process is left');
+});
+
+test('the main window never leaves the application, and no page opens a native dialog', async (t) => {
+  const app = await launchApp();
+  try {
+    const { driver } = app;
+    const staysOnInterface = async (target) => {
+      await driver.executeScript('window.__stayed = true');
+      await driver.executeScript('setTimeout(() => { location.href = arguments[0]; }, 0)', target);
+      await new Promise((r) => setTimeout(r, 1500));
+      await driver.wait(
+        async () => (await driver.executeScript('return document.readyState')) === 'complete',
+        5000,
+      );
+      assert.ok((await driver.getCurrentUrl()).startsWith(EMBEDDED_ORIGIN));
+      assert.equal(await driver.getTitle(), 'Sorvani');
+      return driver.executeScript('return window.__stayed === true');
+    };
+
+    await t.test(
+      'an outside https page is cancelled and the interface stays as it was',
+      async () => {
+        assert.equal(await staysOnInterface(`${fixtures().origins.otakudesu}/`), true);
+      },
+    );
+
+    await t.test(
+      'a page that commits without a response is replaced by the interface',
+      async () => {
+        await staysOnInterface('about:blank');
+      },
+    );
+
+    await t.test('prompt is refused like alert and confirm', async () => {
+      const seen = await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        Promise.resolve(window.prompt('Nama?')).then((v) => done('answered ' + v), (e) => done('refused ' + e.message));
+      `);
+      assert.match(seen, /^refused dialog\.prompt not allowed/);
+    });
+
+    await t.test('a frame calling alert, confirm and prompt gets answers at once', async () => {
+      const seen = await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const frame = document.createElement('iframe');
+        frame.setAttribute('sandbox', 'allow-scripts allow-modals');
+        frame.srcdoc = '<script>alert(1); parent.postMessage([confirm("Lanjut?"), prompt("Nama?")], "*")<' + '/script>';
+        window.addEventListener('message', (event) => { frame.remove(); done(event.data); }, { once: true });
+        document.body.append(frame);
+      `);
+      assert.deepEqual(seen, [false, null]);
+    });
+  } finally {
+    await app.quit();
+  }
 });

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bounded_json.hpp"
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 
 namespace sorvani::bridge {
 namespace {
 
-constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kOrigin = sorvani::kEmbeddedOrigin;
 
 struct Collected {
   std::vector<Reply> replies;
@@ -123,6 +125,39 @@ TEST(Dispatch, AfterCloseReleasesTheHandlersAndRefusesEveryCall) {
   dispatcher.dispatch("own", nlohmann::json::object(), Caller{"main", kOrigin}, out.responder());
   ASSERT_EQ(out.replies.size(), 1u);
   EXPECT_EQ(out.replies[0].error, "the application is closing");
+}
+
+TEST(CommandArgs, AreJsonNestedNoDeeperThanTheLimit) {
+  auto nested = [](std::size_t depth, const std::string& inner = "") {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+  };
+  const std::string too_deep = "invalid args for command event.emit: nested deeper than 512 levels";
+  struct Case {
+    std::string body;
+    std::string error;  // empty when the body is accepted
+  };
+  const std::vector<Case> cases{
+      {"", ""},
+      {R"({"event": "x", "payload": )" + nested(511) + "}", ""},
+      {R"({"event": "x", "payload": )" + nested(512) + "}", too_deep},
+      // The size of a feed that crashed a serialisation of the reply.
+      {nested(100000), too_deep},
+      // Brackets inside strings are text, escaped quotes included.
+      {R"({"payload": ")" + std::string(1000, '[') + R"(\"[[["})", ""},
+      {"{\"event\": ", "invalid args for command event.emit: not JSON"},
+      {nested(600, "x"), too_deep},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parse_command_args("event.emit", c.body);
+    if (c.error.empty()) {
+      EXPECT_TRUE(std::holds_alternative<Json>(parsed)) << c.body.substr(0, 60);
+    } else {
+      auto* error = std::get_if<std::string>(&parsed);
+      ASSERT_NE(error, nullptr) << c.body.substr(0, 60);
+      EXPECT_EQ(*error, c.error);
+    }
+  }
+  EXPECT_EQ(std::get<Json>(parse_command_args("event.emit", "")), Json::object());
 }
 
 TEST(Wire, RepliesHoldingInvalidUtf8StillSerialise) {

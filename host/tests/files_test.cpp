@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -23,18 +24,21 @@ using sorvani::testing::TempDir;
 using sorvani::testing::write_file;
 
 using sorvani::testing::kEmbeddedOrigin;
+namespace support = sorvani::testing;
 
 class TextFiles : public ::testing::Test {
  protected:
   TextFiles() : dispatcher_(kEmbeddedOrigin) {
     dispatcher_.set_authoriser(permissions::Permissions(kEmbeddedOrigin).authoriser());
-    register_text_files(dispatcher_, grants_);
+    register_text_files(dispatcher_, grants_, work_);
     fs::create_directories(dir() / "picked");
     fs::create_directories(dir() / "outside");
     write_file(backup(), "{\"history\":[]}");
     write_file(secret(), "secret");
-    grants_.grant(backup());
+    grant(backup());
   }
+
+  void grant(const fs::path& path) { EXPECT_TRUE(grants_.grant(path, path.string())) << path; }
 
   bridge::Reply call(const char* command, const nlohmann::json& args) {
     return sorvani::testing::call(dispatcher_, command, args);
@@ -52,6 +56,7 @@ class TextFiles : public ::testing::Test {
 
   TempDir temp_;
   FileGrants grants_;
+  WorkQueue work_;
   bridge::Dispatcher dispatcher_;
 };
 
@@ -73,7 +78,7 @@ TEST_F(TextFiles, AGrantedFileCanBeReadAndWritten) {
 
 TEST_F(TextFiles, APathPickedInTheSaveDialogIsCreatedOnWrite) {
   const fs::path fresh = dir() / "picked" / "new-backup.json";
-  grants_.grant(fresh);
+  grant(fresh);
   ASSERT_TRUE(write(fresh, "{}").ok());
   EXPECT_EQ(text_of(read(fresh)), "{}");
 }
@@ -117,6 +122,66 @@ TEST_F(TextFiles, OtherSpellingsOfAGrantedFileAreTheSameFile) {
   EXPECT_EQ(text_of(read(spelled)), "{\"history\":[]}");
 }
 
+TEST_F(TextFiles, TheGrantedFileIsReachedEvenWhenAnotherFolderTakesItsPlace) {
+  // The picked folder moves away and another, holding a file of the same name, takes its path:
+  // the page still reaches the file the user picked, never the stranger.
+  fs::rename(dir() / "picked", dir() / "moved");
+  fs::create_directories(dir() / "picked");
+  write_file(backup(), "stranger");
+  EXPECT_EQ(text_of(read(backup())), "{\"history\":[]}");
+  ASSERT_TRUE(write(backup(), "{}").ok());
+  EXPECT_EQ(read_file(dir() / "moved" / "backup.json"), "{}");
+  EXPECT_EQ(read_file(backup()), "stranger");
+
+  // A link to another folder in its place changes nothing either.
+  fs::remove_all(dir() / "picked");
+  fs::create_directory_symlink(dir() / "outside", dir() / "picked");
+  write_file(dir() / "outside" / "backup.json", "stranger");
+  EXPECT_EQ(text_of(read(backup())), "{}");
+}
+
+TEST_F(TextFiles, AFileNameThatIsNotUtf8IsReachedByTheTextThePageWasGiven) {
+  // The dialog hands the page the name with U+FFFD for the byte that is not UTF-8.
+  const fs::path latin1 = dir() / "picked" / "caf\xe9.json";
+  const std::string shown = (dir() / "picked" / "caf\xef\xbf\xbd.json").string();
+  write_file(latin1, "[1]");
+  ASSERT_TRUE(grants_.grant(latin1, shown));
+  bridge::Reply reply = read(shown);
+  ASSERT_TRUE(reply.ok()) << reply.error;
+  EXPECT_EQ(text_of(reply), "[1]");
+  ASSERT_TRUE(write(shown, "[2]").ok());
+  EXPECT_EQ(read_file(latin1), "[2]");
+}
+
+TEST_F(TextFiles, FilesAndTextsAboveTheLimitAndFilesThatAreNotRegularAreRefused) {
+  const fs::path big = dir() / "picked" / "big.json";
+  write_file(big, "");
+  fs::resize_file(big, kMaxTextFileSize + 1);
+  grant(big);
+  EXPECT_EQ(read(big).error, "failed to read " + big.string() + ": the file is larger than 64 MiB");
+  EXPECT_EQ(write(backup(), std::string(kMaxTextFileSize + 1, 'x')).error,
+            "failed to write " + backup().string() + ": the text is larger than 64 MiB");
+  EXPECT_EQ(read_file(backup()), "{\"history\":[]}");
+
+  // A pipe would keep the worker waiting for a writer that never comes.
+  const fs::path pipe = dir() / "picked" / "pipe.json";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  grant(pipe);
+  EXPECT_EQ(read(pipe).error, "failed to read " + pipe.string() + ": not a regular file");
+}
+
+TEST_F(TextFiles, ReadsAndWritesRunOffTheCallingThread) {
+  std::thread::id answered_on;
+  support::PendingReply pending;
+  dispatcher_.dispatch("fs.readTextFile", {{"path", backup().string()}},
+                       bridge::Caller{"main", kEmbeddedOrigin}, [&](bridge::Reply reply) {
+                         answered_on = std::this_thread::get_id();
+                         pending.responder()(std::move(reply));
+                       });
+  ASSERT_TRUE(pending.wait().ok());
+  EXPECT_NE(answered_on, std::this_thread::get_id());
+}
+
 TEST_F(TextFiles, AGrantedFileThatIsGoneAnswersTheSystemText) {
   fs::remove(backup());
   EXPECT_EQ(read(backup()).error,
@@ -140,14 +205,16 @@ TEST(FileGrantsSet, GrantsFromOtherThreadsAreSeen) {
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&, i] {
       for (int j = 0; j < 50; ++j)
-        grants.grant(temp.path() / ("f" + std::to_string(i) + "-" + std::to_string(j)));
+        grants.grant(temp.path() / ("f" + std::to_string(i) + "-" + std::to_string(j)),
+                     (temp.path() / ("f" + std::to_string(i) + "-" + std::to_string(j))).string());
     });
   }
   for (auto& thread : threads) thread.join();
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 50; ++j)
-      EXPECT_TRUE(
-          grants.resolve(temp.path() / ("f" + std::to_string(i) + "-" + std::to_string(j))));
+    for (int j = 0; j < 50; ++j) {
+      fs::path path = temp.path() / ("f" + std::to_string(i) + "-" + std::to_string(j));
+      EXPECT_TRUE(grants.find(path.string())) << path;
+    }
   }
 }
 

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 #include "permissions/url_pattern.hpp"
 
 namespace sorvani::permissions {
 namespace {
 
-constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kOrigin = sorvani::kEmbeddedOrigin;
 
 struct UrlCase {
   const char* url;

@@ -9,22 +9,24 @@
 #include <string>
 #include <thread>
 
+#include "identity.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sorvani::shell {
 namespace {
 
-constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kOrigin = sorvani::kEmbeddedOrigin;
 
 class ShellTest : public ::testing::Test {
  protected:
   ShellTest() : dispatcher_(kOrigin) {
     ShellSettings settings;
-    settings.product_name = "Sorvani";
-    settings.identifier = "com.velmor.tayora-desktop";
+    settings.product_name = kProductName;
+    settings.identifier = kIdentifier;
     settings.data_directory = (dir_.path() / "data").string();
-    settings.asset_scheme = "sorvani";
-    settings.command_scheme = "sorvani-ipc";
+    settings.asset_scheme = kAssetScheme;
+    settings.command_scheme = kCommandScheme;
+    settings.embedded_origin = kEmbeddedOrigin;
     settings.assets = [](std::string_view) {
       const std::string page = "<!doctype html><title>Sorvani</title>";
       return AssetAnswer{"text/html", {page.begin(), page.end()}};
@@ -56,7 +58,7 @@ class ShellTest : public ::testing::Test {
   }
 
   static WindowSettings window_settings() {
-    return WindowSettings{.label = "main",
+    return WindowSettings{.label = kMainWindow,
                           .title = "Sorvani",
                           .width = 400,
                           .height = 300,
@@ -64,7 +66,7 @@ class ShellTest : public ::testing::Test {
                           .min_height = 200,
                           .resizable = true,
                           .centred = true,
-                          .url = "sorvani://localhost/"};
+                          .url = kEmbeddedUrl};
   }
 
   testing::TempDir dir_;

@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 #include "services/resources/resource_commands.hpp"
 #include "services/resources/resource_table.hpp"
 #include "support/https_server.hpp"
@@ -29,7 +31,7 @@ using sorvani::testing::read_file;
 using sorvani::testing::ScopedEnv;
 using sorvani::testing::SigningKey;
 
-constexpr const char* kOrigin = "sorvani://localhost";
+constexpr const char* kOrigin = sorvani::kEmbeddedOrigin;
 constexpr const char* kNoRelease = "Could not fetch a valid release JSON from the remote";
 // Only guards against a hang; the calls answer in milliseconds.
 constexpr auto kPatience = 60s;
@@ -49,16 +51,35 @@ class FeedServer {
         return;
       }
       response.status = route->second.first;
-      if (!route->second.second.empty()) {
-        response.set_content(route->second.second, "application/octet-stream");
+      std::string body = route->second.second;
+      if (body.empty()) return;
+      if (!chunked_.contains(request.path)) {
+        response.set_content(body, "application/octet-stream");
+        return;
       }
+      // Without a Content-Length: the size shows only as the body arrives.
+      response.set_chunked_content_provider(
+          "application/octet-stream", [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < body.size()) {
+              sink.write(body.data() + offset, std::min<std::size_t>(body.size() - offset, 8192));
+            } else {
+              sink.done();
+            }
+            return true;
+          });
     });
     https_.start();
   }
 
-  void serve(const std::string& path, int status, const std::string& body = "") {
+  void serve(const std::string& path, int status, const std::string& body = "",
+             bool chunked = false) {
     std::lock_guard lock(mutex_);
     routes_[path] = {status, body};
+    if (chunked) {
+      chunked_.insert(path);
+    } else {
+      chunked_.erase(path);
+    }
   }
 
   std::string url(const std::string& path) const { return https_.url(path); }
@@ -76,6 +97,7 @@ class FeedServer {
  private:
   std::mutex mutex_;
   std::map<std::string, std::pair<int, std::string>> routes_;
+  std::set<std::string> chunked_;
   std::map<std::string, int> hits_;
   std::map<std::string, std::string> accept_;
   HttpsServer https_;
@@ -91,6 +113,17 @@ nlohmann::json release(const std::string& version, const nlohmann::json& entry) 
 
 class UpdaterService : public ::testing::Test {
  protected:
+  // The packages' private folders in the test's own temporary directory.
+  std::vector<fs::path> package_folders() const {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(temp_.path())) {
+      if (entry.path().filename().string().starts_with("sorvani-update-")) {
+        folders.push_back(entry.path());
+      }
+    }
+    return folders;
+  }
+
   void start(std::vector<std::string> endpoints) {
     dispatcher_.set_authoriser(
         [](const bridge::Caller&, std::string_view) { return std::nullopt; });
@@ -101,6 +134,8 @@ class UpdaterService : public ::testing::Test {
     };
     deps.config.endpoints = std::move(endpoints);
     deps.config.public_key = signer_.public_key();
+    deps.config.max_feed_size = max_feed_size_;
+    deps.config.max_package_size = max_package_size_;
     services::register_resource_commands(dispatcher_, resources_);
     register_updater(dispatcher_, resources_, std::move(deps));
   }
@@ -171,6 +206,10 @@ class UpdaterService : public ::testing::Test {
     return opened_.size();
   }
 
+  sorvani::testing::TempDir temp_;
+  ScopedEnv temp_env_{"TMPDIR", temp_.path().string()};
+  std::uint64_t max_feed_size_ = 1 << 20;
+  std::uint64_t max_package_size_ = 1 << 20;
   FeedServer server_;
   SigningKey signer_;
   std::string package_ = "!<arch>\ndebian-binary   " + std::string(20000, '\x5a');
@@ -315,6 +354,11 @@ TEST_F(UpdaterService, DownloadThenInstallInTwoSteps) {
   ASSERT_TRUE(downloaded.ok()) << downloaded.error;
   EXPECT_TRUE(downloaded.value.is_null());
   EXPECT_EQ(opened_count(), 0u);
+  // Verified where it was stored: a private folder holding the package alone.
+  std::vector<fs::path> folders = package_folders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(fs::status(folders[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(read_file(folders[0] / "sorvani_0.5.0_amd64.deb"), package_);
 
   std::future<bridge::Reply> installed = send("updater.install", {{"rid", rid}});
   ASSERT_TRUE(exits(installed));
@@ -361,8 +405,11 @@ TEST_F(UpdaterService, OpenerFailureIsTheFailureAndTheApplicationKeepsRunning) {
   std::uint32_t rid = check_rid();
   EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error, *opener_failure_);
   ASSERT_EQ(opened_count(), 1u);
-  EXPECT_FALSE(fs::exists(fs::path(opened_[0]).parent_path()));
   EXPECT_EQ(exited_.wait_for(0s), std::future_status::timeout);
+  // The verified package stays with its update until the page closes it.
+  EXPECT_TRUE(fs::exists(opened_[0]));
+  EXPECT_TRUE(call("resources.close", {{"rid", rid}}).ok());
+  EXPECT_TRUE(package_folders().empty());
 }
 
 TEST_F(UpdaterService, PackageDownloadFailuresAreReported) {
@@ -381,6 +428,30 @@ TEST_F(UpdaterService, PackageDownloadFailuresAreReported) {
                   release("0.5.0", {{"url", c.url}, {"signature", signer_.sign(package_)}}).dump());
     std::uint32_t rid = check_rid();
     EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error, c.failure);
+  }
+  EXPECT_EQ(opened_count(), 0u);
+}
+
+TEST_F(UpdaterService, FeedsAndPackagesAboveTheirLimitsAreRefused) {
+  max_feed_size_ = 4096;
+  max_package_size_ = package_.size() - 1;
+  start();
+  const std::string padded_feed =
+      nlohmann::json{{"version", "0.5.0"}, {"notes", std::string(5000, 'x')}}.dump();
+  for (bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "chunked" : "with a length");
+    server_.serve("/latest.json", 200, padded_feed, chunked);
+    EXPECT_EQ(call("updater.check").error,
+              "the answer from " + server_.url("/latest.json") + " is larger than 4096 bytes");
+
+    publish("0.5.0", package_, signer_.sign(package_));
+    server_.serve("/pkg/sorvani_0.5.0_amd64.deb", 200, package_, chunked);
+    std::uint32_t rid = check_rid();
+    EXPECT_EQ(call("updater.download", {{"rid", rid}}).error,
+              "the answer from " + server_.url("/pkg/sorvani_0.5.0_amd64.deb") +
+                  " is larger than " + std::to_string(max_package_size_) + " bytes");
+    // Nothing of the refused package is left behind.
+    EXPECT_TRUE(package_folders().empty());
   }
   EXPECT_EQ(opened_count(), 0u);
 }

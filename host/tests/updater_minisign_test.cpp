@@ -47,14 +47,25 @@ std::string with_line(const std::string& signature, std::size_t index, const std
   return to_base64(join(lines));
 }
 
+// The outcome of verifying `package` held in memory; verifying it as a downloaded file, read in
+// pieces, must come to the same.
 std::string failure_of(const std::string& package, const std::string& signature,
                        const PublicKey& key) {
-  try {
-    verify_signature(bytes_of(package), signature, key);
-  } catch (const UpdateError& error) {
-    return error.what();
-  }
-  return "verified";
+  auto outcome = [](auto&& verify) -> std::string {
+    try {
+      verify();
+    } catch (const UpdateError& error) {
+      return error.what();
+    }
+    return "verified";
+  };
+  std::string in_memory = outcome([&] { verify_signature(bytes_of(package), signature, key); });
+  sorvani::testing::TempDir dir;
+  sorvani::testing::write_file(dir.path() / "package", package);
+  std::string from_file =
+      outcome([&] { verify_file_signature(dir.path() / "package", signature, key); });
+  EXPECT_EQ(from_file, in_memory);
+  return in_memory;
 }
 
 class Minisign : public ::testing::Test {
@@ -69,8 +80,12 @@ class Minisign : public ::testing::Test {
 };
 
 TEST_F(Minisign, AcceptsPrehashedAndLegacySignaturesOfTheConfiguredKey) {
-  EXPECT_EQ(failure_of(package, signer.sign(package), key), "verified");
-  EXPECT_EQ(failure_of(package, signer.sign(package, true), key), "verified");
+  // Larger than one piece of a file read, and empty.
+  const std::string large = package + std::string(200000, '\x17');
+  for (const std::string& data : {package, large, std::string()}) {
+    EXPECT_EQ(failure_of(data, signer.sign(data), key), "verified");
+    EXPECT_EQ(failure_of(data, signer.sign(data, true), key), "verified");
+  }
 }
 
 TEST_F(Minisign, RefusesAChangedPackageInBothForms) {

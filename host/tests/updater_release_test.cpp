@@ -45,12 +45,15 @@ TEST(ReleaseDocument, ReadsVersionNotesDateAndKeepsTheWholeDocument) {
 }
 
 TEST(ReleaseDocument, RefusesWhatIsNotAReleaseDocument) {
+  const std::string deep_array = std::string(100000, '[') + std::string(100000, ']');
   struct Case {
-    const char* body;
+    std::string body;
     const char* failure;
   };
   const std::vector<Case> cases{
       {"<html>Not Found</html>", "the updater response is not JSON"},
+      // Nested past the limit: refused before anything walks it.
+      {deep_array, "the updater response is nested deeper than 512 levels"},
       {"", "the updater response is not JSON"},
       {R"(["0.5.0"])", "the updater response is not a JSON object"},
       {R"({"notes": "x"})", "the `version` field was not set on the updater response"},
@@ -65,7 +68,7 @@ TEST(ReleaseDocument, RefusesWhatIsNotAReleaseDocument) {
        "the `platforms` field of the updater response is not an object"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failure_of([&] { parse(c.body); }), c.failure) << c.body;
+    EXPECT_EQ(failure_of([&] { parse(c.body); }), c.failure) << c.body.substr(0, 80);
   }
 }
 

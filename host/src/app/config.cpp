@@ -2,15 +2,14 @@
 
 #include <stdexcept>
 
-#include "app/identity.hpp"
 #include "commands/data_dir.hpp"
+#include "identity.hpp"
 
 namespace sorvani::app {
 
 AppConfig build_config() {
   AppConfig config;
   config.product_name = kProductName;
-  config.version = kVersion;
   config.identifier = kIdentifier;
   commands::DataDirectory data = commands::data_directory();
   if (!data.path) throw std::runtime_error("no per-user data directory: " + data.error);

@@ -11,7 +11,6 @@ namespace sorvani::app {
 // Everything the host knows at start-up, compiled in: no configuration file is read.
 struct AppConfig {
   std::string product_name;
-  std::string version;
   std::string identifier;
   std::string data_directory;
   std::vector<shell::WindowSettings> windows;

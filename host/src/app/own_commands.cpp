@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/identity.hpp"
 #include "commands/save_watchlist.hpp"
+#include "identity.hpp"
 
 namespace sorvani::app {
 

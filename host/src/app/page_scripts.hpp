@@ -1,13 +1,23 @@
 #pragma once
 
-// Scripts the host adds to the top document before the page's own code runs. They reach the
-// host through the same command scheme as the interface.
+#include <string>
+
+#include "identity.hpp"
+
+// Scripts the host adds to the top document before the page's own code runs. Each is a function
+// of `host`, the command scheme's address, through which it reaches the host as the interface
+// does.
 namespace sorvani::app {
 
+// The script that runs `function` with the command scheme's address.
+inline std::string page_script(const char* function) {
+  return std::string(function) + "('" + kCommandOrigin + "/');";
+}
+
 // The page's notification object, routed to the host; permission reads "granted" at once.
-inline constexpr const char* kNotificationScript = R"js((() => {
+inline constexpr const char* kNotificationScript = R"js(((host) => {
   const call = (command, args) =>
-    fetch('sorvani-ipc://localhost/' + command, { method: 'POST', body: JSON.stringify(args) });
+    fetch(host + command, { method: 'POST', body: JSON.stringify(args) });
   class HostNotification extends EventTarget {
     constructor(title, options = {}) {
       super();
@@ -23,11 +33,11 @@ inline constexpr const char* kNotificationScript = R"js((() => {
     }
   }
   Object.defineProperty(window, 'Notification', { value: HostNotification, configurable: true });
-})();)js";
+}))js";
 
 // Links that would open a new window, or that are clicked with Ctrl or Shift, go to the
 // desktop's default handler instead of the page.
-inline constexpr const char* kLinkClickScript = R"js((() => {
+inline constexpr const char* kLinkClickScript = R"js(((host) => {
   const SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
   window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
@@ -37,17 +47,18 @@ inline constexpr const char* kLinkClickScript = R"js((() => {
     if (!SCHEMES.includes(url.protocol)) return;
     if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
     event.preventDefault();
-    fetch('sorvani-ipc://localhost/opener.openUrl', {
+    fetch(host + 'opener.openUrl', {
       method: 'POST',
       body: JSON.stringify({ url: url.href }),
     }).catch(() => {});
   });
-})();)js";
+}))js";
 
-// alert and confirm become host message dialogs, which the permission table does not grant.
-inline constexpr const char* kMessageDialogScript = R"js((() => {
+// alert, confirm and prompt become host message dialogs, which the permission table does not
+// grant.
+inline constexpr const char* kMessageDialogScript = R"js(((host) => {
   const dialog = (command) => async (message) => {
-    const answer = await fetch('sorvani-ipc://localhost/' + command, {
+    const answer = await fetch(host + command, {
       method: 'POST',
       body: JSON.stringify({ message: message == null ? '' : String(message) }),
     });
@@ -57,6 +68,7 @@ inline constexpr const char* kMessageDialogScript = R"js((() => {
   };
   window.alert = dialog('dialog.message');
   window.confirm = dialog('dialog.confirm');
-})();)js";
+  window.prompt = dialog('dialog.prompt');
+}))js";
 
 }  // namespace sorvani::app

@@ -23,7 +23,6 @@ struct ServiceContext {
 class Service {
  public:
   virtual ~Service() = default;
-  virtual const char* name() const = 0;
   virtual void init(ServiceContext& context) = 0;
 };
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/identity.hpp"
 #include "app/page_scripts.hpp"
+#include "identity.hpp"
 #include "services/files/text_files.hpp"
 #include "services/http/http_service.hpp"
 #include "services/resources/resource_commands.hpp"
@@ -17,9 +17,8 @@ namespace {
 
 class NotificationService final : public Service {
  public:
-  const char* name() const override { return "notifications"; }
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(kNotificationScript);
+    context.shell.add_page_script(page_script(kNotificationScript));
     shell::Shell& shell = context.shell;
     context.dispatcher.add("notification.isPermissionGranted",
                            [](const bridge::Args&, const bridge::Caller&, bridge::Responder r) {
@@ -43,9 +42,8 @@ class NotificationService final : public Service {
 
 class OpenerService final : public Service {
  public:
-  const char* name() const override { return "opener"; }
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(kLinkClickScript);
+    context.shell.add_page_script(page_script(kLinkClickScript));
     shell::Shell& shell = context.shell;
     context.dispatcher.add("opener.openUrl", [&shell, scope = context.permissions.opener_scope()](
                                                  const bridge::Args& args, const bridge::Caller&,
@@ -55,15 +53,15 @@ class OpenerService final : public Service {
         respond(bridge::Reply::failure(*refusal));
         return;
       }
-      auto error = shell.open_with_default_handler(url);
-      respond(error ? bridge::Reply::failure(*error) : bridge::Reply::null());
+      shell.open_with_default_handler_async(url, [respond](std::optional<std::string> error) {
+        respond(error ? bridge::Reply::failure(*error) : bridge::Reply::null());
+      });
     });
   }
 };
 
 class HttpService final : public Service {
  public:
-  const char* name() const override { return "http"; }
   void init(ServiceContext& context) override {
     service_ = std::make_unique<services::http::HttpService>(
         context.resources,
@@ -97,23 +95,23 @@ std::vector<shell::FileFilter> read_filters(const bridge::Args& args) {
   return filters;
 }
 
-// Answers the picked path and adds it to the files the page may read and write this run.
+// Answers the picked path as text and adds the file to those the page may read and write this
+// run, under that text.
 shell::PathCallback grant_and_answer(services::FileGrants& grants, bridge::Responder respond) {
-  return [&grants, respond](std::optional<std::string> path) {
-    if (!path) {
-      respond(bridge::Reply::null());
-      return;
+  return [&grants, respond](std::optional<shell::PickedFile> picked) {
+    if (!picked) return respond(bridge::Reply::null());
+    if (!grants.grant(picked->path, picked->shown)) {
+      return respond(
+          bridge::Reply::failure("the folder of " + picked->shown + " cannot be opened"));
     }
-    grants.grant(*path);
-    respond(bridge::Reply::json(*path));
+    respond(bridge::Reply::json(picked->shown));
   };
 }
 
 class DialogService final : public Service {
  public:
-  const char* name() const override { return "dialogs"; }
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(kMessageDialogScript);
+    context.shell.add_page_script(page_script(kMessageDialogScript));
     shell::Shell& shell = context.shell;
     services::FileGrants& grants = context.grants;
     context.dispatcher.add(
@@ -136,15 +134,16 @@ class DialogService final : public Service {
 
 class FileService final : public Service {
  public:
-  const char* name() const override { return "files"; }
   void init(ServiceContext& context) override {
-    services::register_text_files(context.dispatcher, context.grants);
+    services::register_text_files(context.dispatcher, context.grants, work_);
   }
+
+ private:
+  services::WorkQueue work_;
 };
 
 class UpdaterService final : public Service {
  public:
-  const char* name() const override { return "updater"; }
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
     updater::UpdaterDeps deps{
@@ -161,7 +160,6 @@ class UpdaterService final : public Service {
 class RestartService final : public Service {
  public:
   explicit RestartService(RestartRequest& request) : request_(request) {}
-  const char* name() const override { return "restart"; }
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
     context.dispatcher.add(

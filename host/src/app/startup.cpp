@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/identity.hpp"
 #include "app/own_commands.hpp"
 #include "app/shell_services.hpp"
 #include "assets/asset_lookup.hpp"
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 #include "services/resources/resource_table.hpp"
 #include "shell/shell.hpp"
 
@@ -43,6 +43,7 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
   settings.data_directory = config.data_directory;
   settings.asset_scheme = kAssetScheme;
   settings.command_scheme = kCommandScheme;
+  settings.embedded_origin = kEmbeddedOrigin;
   settings.assets = [files = config.interface_files](std::string_view path) {
     assets::Served served = assets::serve(*files, path);
     return shell::AssetAnswer{std::move(served.content_type), std::move(served.body)};
@@ -74,8 +75,17 @@ int run_application(char** argv) {
   for (const auto& [key, file] : *config.icon_files) icons.push_back(assets::unpack(file));
 
   std::unique_ptr<shell::Shell> shell;
+  shell::ShellSettings settings = shell_settings(config, dispatcher, icons);
+  // An address the main window was sent to goes to the desktop instead, if the link opener may
+  // open it.
+  settings.foreign_navigation = [&shell,
+                                 scope = permissions.opener_scope()](const std::string& url) {
+    if (!permissions::url_refusal(scope, url)) {
+      shell->open_with_default_handler_async(url, [](std::optional<std::string>) {});
+    }
+  };
   try {
-    shell = shell::create_shell(shell_settings(config, dispatcher, icons));
+    shell = shell::create_shell(std::move(settings));
   } catch (const shell::ShellError& error) {
     std::fprintf(stderr,
                  "Sorvani membutuhkan layar grafis, tetapi tidak ada yang dapat dibuka (%s).\n"

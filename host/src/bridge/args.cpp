@@ -53,20 +53,6 @@ std::optional<std::int64_t> Args::optional_integer(std::string_view key) const {
   return value->get<std::int64_t>();
 }
 
-bool Args::boolean(std::string_view key) const {
-  const auto* value = find(key);
-  if (!value || value->is_null()) missing(key);
-  if (!value->is_boolean()) mistyped(key, "a boolean");
-  return value->get<bool>();
-}
-
-const nlohmann::json& Args::array(std::string_view key) const {
-  const auto* value = find(key);
-  if (!value || value->is_null()) missing(key);
-  if (!value->is_array()) mistyped(key, "an array");
-  return *value;
-}
-
 nlohmann::json Args::value(std::string_view key) const {
   const auto* value = find(key);
   return value ? *value : nlohmann::json(nullptr);

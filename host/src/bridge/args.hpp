@@ -25,8 +25,6 @@ class Args {
   std::optional<std::string> optional_string(std::string_view key) const;
   std::int64_t integer(std::string_view key) const;
   std::optional<std::int64_t> optional_integer(std::string_view key) const;
-  bool boolean(std::string_view key) const;
-  const nlohmann::json& array(std::string_view key) const;
   // Any JSON value; null when absent.
   nlohmann::json value(std::string_view key) const;
 

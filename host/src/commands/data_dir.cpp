@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "identity.hpp"
+
 namespace sorvani::commands {
 
 namespace {
-
-constexpr const char* kIdentifier = "com.velmor.tayora-desktop";
 
 std::optional<std::filesystem::path> absolute_from_env(const char* name) {
   const char* value = std::getenv(name);

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "identity.hpp"
 #include "permissions/url_pattern.hpp"
 
 namespace sorvani::permissions {
 
 namespace {
-
-constexpr const char* kMainWindow = "main";
 
 std::string_view service_of(std::string_view operation) {
   return operation.substr(0, operation.find('.'));

@@ -47,6 +47,11 @@ struct ShellSettings {
   std::string data_directory;
   std::string asset_scheme;
   std::string command_scheme;
+  // The origin of the embedded interface, the only document a window's main frame may show.
+  std::string embedded_origin;
+  // Receives the address of a main-frame navigation away from the embedded origin, which the
+  // shell cancels: the application may hand it to the desktop.
+  std::function<void(const std::string& url)> foreign_navigation;
   // Answers every request under the asset scheme; the path is still percent-encoded.
   std::function<AssetAnswer(std::string_view path)> assets;
   bridge::Dispatcher* dispatcher = nullptr;
@@ -60,7 +65,8 @@ class Window {
   virtual const std::string& label() const = 0;
   // Un-minimises, shows and focuses the window, in that order.
   virtual void present() = 0;
-  // Delivers an event to the top document of the window's page.
+  // Delivers an event to the top document of the window's page, while that is the embedded
+  // interface; otherwise the event is dropped.
   virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
 };
 
@@ -69,8 +75,15 @@ struct FileFilter {
   std::vector<std::string> extensions;
 };
 
-// Answers the chosen path, or nullopt when the user cancelled.
-using PathCallback = std::function<void(std::optional<std::string>)>;
+// A file the user picked: its path as the system spells it (bytes, not necessarily UTF-8) and
+// the same path as text for the page, with any byte that is not UTF-8 replaced.
+struct PickedFile {
+  std::string path;
+  std::string shown;
+};
+
+// Answers the chosen file, or nullopt when the user cancelled.
+using PathCallback = std::function<void(std::optional<PickedFile>)>;
 
 class Shell {
  public:
@@ -97,8 +110,11 @@ class Shell {
                                    const std::vector<FileFilter>& filters, PathCallback done) = 0;
 
   // Opens an address or a file in the desktop's default handler; an error text on failure.
-  // Callable from any thread.
+  // Waits for the handler to start: for worker threads, never the main thread.
   virtual std::optional<std::string> open_with_default_handler(const std::string& target) = 0;
+  // The same without waiting, from the main thread; `done` runs there with the outcome.
+  virtual void open_with_default_handler_async(
+      const std::string& target, std::function<void(std::optional<std::string>)> done) = 0;
 
   // Shows a desktop notification under the application's identity; `on_activate` runs on the
   // main thread when the user activates it. `done` gets nullopt once it is shown, or the

@@ -1,5 +1,7 @@
 #include "updater/config.hpp"
 
+#include "identity.hpp"
+
 namespace sorvani::updater {
 namespace {
 
@@ -12,8 +14,10 @@ constexpr const char* kPublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzc0NDJGNTlDNkY4MjNGMQpSV1R4SS9qR1dTOUV4"
     "empFU1FpWXdweXNuaHorcEJWSXBZNWNDbDh2MHMxcUxYdTQrRFVnZmVkYQo=";
 
-constexpr const char* kCurrentVersion = "0.4.0";
 constexpr const char* kInstallMode = "passive";
+constexpr std::uint64_t kMaxFeedSize = std::uint64_t{1} << 20;
+// Far above the size of a release package, far below what a machine cannot store.
+constexpr std::uint64_t kMaxPackageSize = std::uint64_t{512} << 20;
 
 #ifdef _WIN32
 constexpr const char* kTarget = "windows";
@@ -35,11 +39,13 @@ Config compiled_config() {
   return Config{
       .endpoints = {kEndpoint},
       .public_key = kPublicKey,
-      .current_version = kCurrentVersion,
+      .current_version = kVersion,
       .target = kTarget,
       .arch = kArch,
       .installer_kind = kInstallerKind,
       .install_mode = kInstallMode,
+      .max_feed_size = kMaxFeedSize,
+      .max_package_size = kMaxPackageSize,
   };
 }
 

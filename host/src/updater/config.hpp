@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Config {
   std::string installer_kind;
   // How a Windows installer runs: "passive" shows progress and asks nothing.
   std::string install_mode;
+  // The largest release feed read and the largest package downloaded, in bytes.
+  std::uint64_t max_feed_size = 0;
+  std::uint64_t max_package_size = 0;
 };
 
 Config compiled_config();

@@ -5,19 +5,24 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <utility>
 
 #include "updater/error.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 
 #include <random>
 #else
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 #endif
 
 namespace sorvani::updater {
@@ -152,26 +157,44 @@ fs::path make_private_folder() {
 
 }  // namespace
 
-void hand_over(std::span<const std::uint8_t> package, const std::string& url, const Config& config,
-               [[maybe_unused]] const OpenWithDefaultHandler& open_with_default_handler) {
-  fs::path folder = make_private_folder();
-  fs::path file = folder / package_file_name(url, config);
-  try {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(package.data()),
-              static_cast<std::streamsize>(package.size()));
-    out.close();
-    if (!out) throw UpdateError("the update package could not be written to " + file.string());
+PackageFile::PackageFile(const std::string& url, const Config& config)
+    : folder_(make_private_folder()), file_(folder_ / package_file_name(url, config)) {
 #ifdef _WIN32
-    start_installer(file, config);
+  fd_ = ::_wopen(file_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    if (auto failure = open_with_default_handler(file.string())) throw UpdateError(*failure);
+  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 #endif
-  } catch (const UpdateError&) {
+  if (fd_ < 0) {
+    std::string reason = std::strerror(errno);
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    throw;
+    fs::remove_all(folder_, ignored);
+    throw UpdateError("the update package could not be written to " + file_.string() + ": " +
+                      reason);
   }
+}
+
+PackageFile::~PackageFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (keep_) return;
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+void PackageFile::finish_writing() {
+  int fd = std::exchange(fd_, -1);
+  if (fd >= 0 && ::close(fd) != 0) {
+    throw UpdateError("the update package could not be written to " + file_.string() + ": " +
+                      std::strerror(errno));
+  }
+}
+
+void hand_over(const fs::path& package, [[maybe_unused]] const Config& config,
+               [[maybe_unused]] const OpenWithDefaultHandler& open_with_default_handler) {
+#ifdef _WIN32
+  start_installer(package, config);
+#else
+  if (auto failure = open_with_default_handler(package.string())) throw UpdateError(*failure);
+#endif
 }
 
 }  // namespace sorvani::updater

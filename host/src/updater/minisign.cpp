@@ -1,8 +1,14 @@
 #include "updater/minisign.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +53,7 @@ std::vector<std::string> lines_of(std::string_view text) {
   return lines;
 }
 
-std::string key_id_text(std::span<const std::uint8_t> id) {
+std::string key_id_text(std::span<const std::uint8_t, 8> id) {
   // minisign shows the id as a little-endian 64-bit number in hexadecimal.
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
@@ -81,8 +87,7 @@ PublicKey parse_public_key(std::string_view base64_file) {
   return key;
 }
 
-void verify_signature(std::span<const std::uint8_t> data, std::string_view base64_signature_file,
-                      const PublicKey& key) {
+Signature parse_signature(std::string_view base64_signature_file) {
   ensure_sodium();
   auto file = decode_base64(base64_signature_file);
   if (!file) malformed("the `signature` field is not base64");
@@ -91,44 +96,116 @@ void verify_signature(std::span<const std::uint8_t> data, std::string_view base6
   if (lines.size() != 4) malformed("expected 4 lines, found " + std::to_string(lines.size()));
   if (!lines[0].starts_with(kUntrustedPrefix)) malformed("the untrusted comment is missing");
   if (!lines[2].starts_with(kTrustedPrefix)) malformed("the trusted comment is missing");
-  auto signature = decode_base64(lines[1]);
-  if (!signature || signature->size() != kSignatureLineSize) {
+  auto line = decode_base64(lines[1]);
+  if (!line || line->size() != kSignatureLineSize) {
     malformed("the signature line is not 74 base64-encoded bytes");
   }
   auto global = decode_base64(lines[3]);
   if (!global || global->size() != crypto_sign_BYTES) {
     malformed("the global signature is not 64 base64-encoded bytes");
   }
+  Signature signature;
+  signature.prehashed = (*line)[0] == 'E' && (*line)[1] == 'D';
+  bool legacy = (*line)[0] == 'E' && (*line)[1] == 'd';
+  if (!signature.prehashed && !legacy) malformed("unknown signature algorithm");
+  std::copy_n(line->begin() + 2, signature.key_id.size(), signature.key_id.begin());
+  std::copy_n(line->begin() + 10, signature.signature.size(), signature.signature.begin());
+  signature.trusted_comment = lines[2].substr(kTrustedPrefix.size());
+  std::copy_n(global->begin(), signature.global_signature.size(),
+              signature.global_signature.begin());
+  return signature;
+}
 
-  bool prehashed = (*signature)[0] == 'E' && (*signature)[1] == 'D';
-  bool legacy = (*signature)[0] == 'E' && (*signature)[1] == 'd';
-  if (!prehashed && !legacy) malformed("unknown signature algorithm");
+namespace {
 
-  std::span<const std::uint8_t> key_id(signature->data() + 2, 8);
-  if (!std::equal(key_id.begin(), key_id.end(), key.key_id.begin())) {
-    throw UpdateError("the package was signed with another key (key id " + key_id_text(key_id) +
-                      ", expected " + key_id_text(key.key_id) + ")");
+void check_key_id(const Signature& signature, const PublicKey& key) {
+  if (signature.key_id != key.key_id) {
+    throw UpdateError("the package was signed with another key (key id " +
+                      key_id_text(signature.key_id) + ", expected " + key_id_text(key.key_id) +
+                      ")");
   }
+}
 
-  const std::uint8_t* sig = signature->data() + 10;
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest;
-  std::span<const std::uint8_t> signed_bytes = data;
-  if (prehashed) {
-    crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-    signed_bytes = digest;
-  }
-  if (crypto_sign_verify_detached(sig, signed_bytes.data(), signed_bytes.size(), key.key.data()) !=
-      0) {
+// Checks the signature over what was signed (the data, or its hash), then the global signature
+// over the signature and the trusted comment.
+void check_signatures(const Signature& signature, const PublicKey& key,
+                      std::span<const std::uint8_t> signed_bytes) {
+  if (crypto_sign_verify_detached(signature.signature.data(), signed_bytes.data(),
+                                  signed_bytes.size(), key.key.data()) != 0) {
     throw UpdateError("the signature does not match the downloaded package");
   }
-
-  std::string_view trusted = std::string_view(lines[2]).substr(kTrustedPrefix.size());
-  std::vector<std::uint8_t> global_message(sig, sig + crypto_sign_BYTES);
-  global_message.insert(global_message.end(), trusted.begin(), trusted.end());
-  if (crypto_sign_verify_detached(global->data(), global_message.data(), global_message.size(),
-                                  key.key.data()) != 0) {
+  std::vector<std::uint8_t> global_message(signature.signature.begin(), signature.signature.end());
+  global_message.insert(global_message.end(), signature.trusted_comment.begin(),
+                        signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global_signature.data(), global_message.data(),
+                                  global_message.size(), key.key.data()) != 0) {
     throw UpdateError("the signature's trusted comment does not match its global signature");
   }
+}
+
+using Digest = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
+
+// Closes a descriptor at the end of its scope.
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+[[noreturn]] void unreadable(const std::filesystem::path& file) {
+  throw UpdateError("the downloaded package " + file.string() +
+                    " cannot be read: " + std::strerror(errno));
+}
+
+}  // namespace
+
+void verify_signature(std::span<const std::uint8_t> data, std::string_view base64_signature_file,
+                      const PublicKey& key) {
+  Signature signature = parse_signature(base64_signature_file);
+  check_key_id(signature, key);
+  if (!signature.prehashed) return check_signatures(signature, key, data);
+  Digest digest;
+  crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
+  check_signatures(signature, key, digest);
+}
+
+void verify_file_signature(const std::filesystem::path& file,
+                           std::string_view base64_signature_file, const PublicKey& key) {
+  Signature signature = parse_signature(base64_signature_file);
+  check_key_id(signature, key);
+  OpenFile in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat status {};
+  if (in.fd < 0 || ::fstat(in.fd, &status) != 0) unreadable(file);
+  auto size = static_cast<std::size_t>(status.st_size);
+  if (!signature.prehashed) {
+    // A signature over the whole data needs all of it at once: read through a mapping, which
+    // the system pages in and out, never a copy in memory.
+    if (size == 0) return check_signatures(signature, key, {});
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in.fd, 0);
+    if (mapped == MAP_FAILED) unreadable(file);
+    try {
+      check_signatures(signature, key, {static_cast<const std::uint8_t*>(mapped), size});
+    } catch (...) {
+      ::munmap(mapped, size);
+      throw;
+    }
+    ::munmap(mapped, size);
+    return;
+  }
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<std::uint8_t> buffer(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) unreadable(file);
+    if (n == 0) break;
+    crypto_generichash_update(&state, buffer.data(), static_cast<std::size_t>(n));
+  }
+  Digest digest;
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  check_signatures(signature, key, digest);
 }
 
 }  // namespace sorvani::updater

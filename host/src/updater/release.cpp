@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "bridge/bounded_json.hpp"
 #include "updater/error.hpp"
 
 namespace sorvani::updater {
@@ -42,8 +43,12 @@ std::string fill_placeholders(const std::string& endpoint, const Config& config)
 }
 
 Release parse_release(std::span<const std::uint8_t> body) {
-  nlohmann::json document = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (document.is_discarded()) throw UpdateError("the updater response is not JSON");
+  auto parsed = bridge::parse_bounded_json(
+      std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    throw UpdateError("the updater response is " + *error);
+  }
+  nlohmann::json document = std::move(std::get<nlohmann::json>(parsed));
   if (!document.is_object()) throw UpdateError("the updater response is not a JSON object");
   auto version_field = document.find("version");
   if (version_field == document.end() || !version_field->is_string()) {

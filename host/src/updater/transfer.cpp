@@ -1,8 +1,11 @@
 #include "updater/transfer.hpp"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "updater/error.hpp"
@@ -33,27 +36,47 @@ bool is_https(const std::string& url) {
   return https;
 }
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* target) {
-  auto* body = static_cast<std::vector<std::uint8_t>*>(target);
-  body->insert(body->end(), data, data + size * count);
-  return size * count;
+// Where the body goes as it arrives; false stops the transfer.
+using BodyWriter = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+struct BodyTarget {
+  const BodyWriter* write;
+  std::uint64_t limit;
+  std::uint64_t received = 0;
+  bool too_large = false;
+};
+
+std::size_t take_body(char* data, std::size_t size, std::size_t count, void* target) {
+  auto* body = static_cast<BodyTarget*>(target);
+  std::size_t length = size * count;
+  if (length > body->limit - body->received) {
+    body->too_large = true;
+    return 0;
+  }
+  body->received += length;
+  return (*body->write)(reinterpret_cast<const std::uint8_t*>(data), length) ? length : 0;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kMebibyte = 1 << 20;
+  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 int check_cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
-}  // namespace
-
-HttpAnswer https_get(const std::string& url, const char* accept, const std::string& user_agent,
-                     const std::atomic<bool>& cancelled) {
+long perform_get(const std::string& url, const char* accept, const std::string& user_agent,
+                 const std::atomic<bool>& cancelled, std::uint64_t max_body,
+                 const BodyWriter& write) {
   if (!is_https(url)) throw UpdateError("the updater only fetches https addresses: " + url);
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) throw UpdateError("the HTTP client could not be created");
   std::unique_ptr<curl_slist, CurlDeleter> headers(
       curl_slist_append(nullptr, (std::string("Accept: ") + accept).c_str()));
 
-  HttpAnswer answer;
+  BodyTarget body{&write, max_body};
   char error[CURL_ERROR_SIZE] = "";
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -68,9 +91,11 @@ HttpAnswer https_get(const std::string& url, const char* accept, const std::stri
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  // A body announced as too large is refused before it is read.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer.body);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, check_cancelled);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelled);
@@ -80,11 +105,43 @@ HttpAnswer https_get(const std::string& url, const char* accept, const std::stri
 
   CURLcode result = curl_easy_perform(handle);
   if (result == CURLE_ABORTED_BY_CALLBACK) throw UpdateError("the update transfer was cancelled");
+  if (body.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+    throw UpdateError("the answer from " + url + " is larger than " + size_text(max_body));
+  }
   if (result != CURLE_OK) {
     throw UpdateError(*error ? std::string(error) : std::string(curl_easy_strerror(result)));
   }
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+}  // namespace
+
+HttpAnswer https_get(const std::string& url, const char* accept, const std::string& user_agent,
+                     const std::atomic<bool>& cancelled, std::uint64_t max_body) {
+  HttpAnswer answer;
+  BodyWriter keep = [&answer](const std::uint8_t* data, std::size_t size) {
+    answer.body.insert(answer.body.end(), data, data + size);
+    return true;
+  };
+  answer.status = perform_get(url, accept, user_agent, cancelled, max_body, keep);
   return answer;
+}
+
+long https_download(const std::string& url, const char* accept, const std::string& user_agent,
+                    const std::atomic<bool>& cancelled, std::uint64_t max_body, int fd) {
+  BodyWriter write = [fd](const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      ssize_t n = ::write(fd, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  return perform_get(url, accept, user_agent, cancelled, max_body, write);
 }
 
 }  // namespace sorvani::updater

@@ -18,17 +18,18 @@ class Updater::Handle : public services::Resource {
   Handle(Release release, PackageEntry package)
       : release(std::move(release)), entry(std::move(package)) {}
 
+  // Closing the handle removes a downloaded package that was not handed over.
   void close() override {
     std::lock_guard lock(mutex_);
     package_.reset();
   }
 
-  void keep(std::vector<std::uint8_t> package) {
+  void keep(std::shared_ptr<PackageFile> package) {
     std::lock_guard lock(mutex_);
-    package_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(package));
+    package_ = std::move(package);
   }
 
-  std::shared_ptr<const std::vector<std::uint8_t>> package() const {
+  std::shared_ptr<PackageFile> package() const {
     std::lock_guard lock(mutex_);
     return package_;
   }
@@ -38,7 +39,7 @@ class Updater::Handle : public services::Resource {
 
  private:
   mutable std::mutex mutex_;
-  std::shared_ptr<const std::vector<std::uint8_t>> package_;
+  std::shared_ptr<PackageFile> package_;
 };
 
 namespace {
@@ -118,7 +119,7 @@ bridge::Json Updater::find_release() {
   for (const std::string& endpoint : config.endpoints) {
     try {
       HttpAnswer answer = https_get(fill_placeholders(endpoint, config), "application/json",
-                                    user_agent_, stopping_);
+                                    user_agent_, stopping_, config.max_feed_size);
       if (answer.status == 204) return nullptr;
       if (answer.status < 200 || answer.status > 299) continue;
       release = parse_release(answer.body);
@@ -153,20 +154,23 @@ std::shared_ptr<Updater::Handle> Updater::handle(std::int64_t rid) const {
 }
 
 void Updater::fetch_package(Handle& handle) {
-  HttpAnswer answer =
-      https_get(handle.entry.url, "application/octet-stream", user_agent_, stopping_);
-  if (answer.status < 200 || answer.status > 299) {
-    throw UpdateError("the update package download answered with status " +
-                      std::to_string(answer.status));
+  // Written to its private folder as it arrives and verified there; removed again on failure.
+  auto package = std::make_shared<PackageFile>(handle.entry.url, deps_.config);
+  long status = https_download(handle.entry.url, "application/octet-stream", user_agent_, stopping_,
+                               deps_.config.max_package_size, package->descriptor());
+  if (status < 200 || status > 299) {
+    throw UpdateError("the update package download answered with status " + std::to_string(status));
   }
-  verify_signature(answer.body, handle.entry.signature, public_key_);
-  handle.keep(std::move(answer.body));
+  package->finish_writing();
+  verify_file_signature(package->path(), handle.entry.signature, public_key_);
+  handle.keep(std::move(package));
 }
 
 void Updater::install_package(Handle& handle, const bridge::Responder& respond) {
   auto package = handle.package();
   if (!package) throw UpdateError("the update has not been downloaded");
-  hand_over(*package, handle.entry.url, deps_.config, deps_.open_with_default_handler);
+  hand_over(package->path(), deps_.config, deps_.open_with_default_handler);
+  package->keep();
   deps_.exit_application(0);
   std::lock_guard lock(mutex_);
   unanswered_.push_back(respond);

@@ -46,7 +46,8 @@ class Updater {
 
   // Answers the update handle {rid, version, currentVersion, date, body, rawJson}, or null.
   void check(bridge::Responder respond);
-  // Downloads and verifies the package of update `rid`, keeping it in the handle; answers null.
+  // Downloads the package of update `rid` into a private folder and verifies it there, keeping
+  // it with the handle; answers null.
   void download(std::int64_t rid, bridge::Responder respond);
   // Hands the downloaded package of update `rid` to the installer.
   void install(std::int64_t rid, bridge::Responder respond);

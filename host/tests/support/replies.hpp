@@ -11,10 +11,11 @@
 #include <string_view>
 
 #include "bridge/dispatcher.hpp"
+#include "identity.hpp"
 
 namespace sorvani::testing {
 
-inline constexpr const char* kEmbeddedOrigin = "sorvani://localhost";
+using sorvani::kEmbeddedOrigin;
 
 // Catches the one reply of a call.
 class PendingReply {

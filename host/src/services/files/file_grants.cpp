@@ -1,32 +1,43 @@
 #include "services/files/file_grants.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace sorvani::services {
 
 namespace {
 
-std::optional<std::filesystem::path> canonical_form(const std::filesystem::path& path) {
-  if (path.empty()) return std::nullopt;
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  if (error) return std::nullopt;
-  return canonical;
+// The page's text for a file in one form: absolute, with "." and ".." resolved lexically.
+std::string key_of(std::string_view shown) {
+  std::filesystem::path path(shown);
+  if (!path.is_absolute()) return {};
+  return path.lexically_normal().string();
 }
 
 }  // namespace
 
-void FileGrants::grant(const std::filesystem::path& path) {
-  auto canonical = canonical_form(path);
-  if (!canonical) return;
+GrantedFile::~GrantedFile() { ::close(folder_); }
+
+bool FileGrants::grant(const std::filesystem::path& path, const std::string& shown) {
+  std::string key = key_of(shown);
+  std::filesystem::path name = path.filename();
+  if (key.empty() || !path.is_absolute() || name.empty() || name == "." || name == "..") {
+    return false;
+  }
+  int folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  auto file = std::make_shared<const GrantedFile>(folder, name.string());
   std::lock_guard lock(mutex_);
-  granted_.insert(std::move(*canonical));
+  granted_.insert_or_assign(std::move(key), std::move(file));
+  return true;
 }
 
-std::optional<std::filesystem::path> FileGrants::resolve(const std::filesystem::path& path) const {
-  auto canonical = canonical_form(path);
-  if (!canonical) return std::nullopt;
+std::shared_ptr<const GrantedFile> FileGrants::find(std::string_view shown) const {
+  std::string key = key_of(shown);
+  if (key.empty()) return nullptr;
   std::lock_guard lock(mutex_);
-  if (!granted_.contains(*canonical)) return std::nullopt;
-  return canonical;
+  auto found = granted_.find(key);
+  return found == granted_.end() ? nullptr : found->second;
 }
 
 }  // namespace sorvani::services

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "identity.hpp"
 #include "services/http/request.hpp"
 #include "services/http/status.hpp"
 #include "services/http/transfer.hpp"
@@ -52,7 +53,7 @@ nlohmann::json head_json(const ResponseHead& head, std::uint32_t body_rid) {
 }  // namespace
 
 HttpOptions HttpOptions::from_environment(permissions::Scope scope) {
-  HttpOptions options{std::move(scope), "Sorvani/" SORVANI_VERSION, std::nullopt};
+  HttpOptions options{std::move(scope), std::string(kProductName) + "/" + kVersion, std::nullopt};
   if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file && *ca_file) {
     options.ca_file = ca_file;
   }

@@ -65,10 +65,14 @@ class GtkShell final : public Shell {
   void choose_file_to_save(const std::optional<std::string>& default_name,
                            const std::vector<FileFilter>& filters, PathCallback done) override;
   std::optional<std::string> open_with_default_handler(const std::string& target) override;
+  void open_with_default_handler_async(
+      const std::string& target, std::function<void(std::optional<std::string>)> done) override;
   void notify(const std::string& title, const std::string& body, std::function<void()> on_activate,
               std::function<void(std::optional<std::string>)> done) override;
 
   void window_destroyed(GtkWebWindow* window);
+  bool is_embedded(std::string_view uri) const;
+  void foreign_navigation(const std::string& uri) const;
   std::string label_of(WebKitWebView* view) const;
   GtkWindow* parent_window() const;
 
@@ -94,7 +98,7 @@ class GtkWebWindow final : public Window {
   GtkWebWindow(GtkShell& shell, const WindowSettings& settings, WebKitWebContext* context,
                WebKitUserContentManager* content, bool automation,
                const std::vector<std::span<const unsigned char>>& icon_pngs)
-      : shell_(shell), label_(settings.label) {
+      : shell_(shell), label_(settings.label), url_(settings.url) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
     gtk_window_set_default_size(window_, settings.width, settings.height);
@@ -118,6 +122,9 @@ class GtkWebWindow final : public Window {
                        gtk_widget_destroy(GTK_WIDGET(window));
                      }),
                      window_);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* me = static_cast<GtkWebWindow*>(self);
                        me->window_ = nullptr;
@@ -136,6 +143,7 @@ class GtkWebWindow final : public Window {
     if (!window_) return;
     // Destroyed by its owner: the shell must not hear of it again.
     g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
 
@@ -149,7 +157,7 @@ class GtkWebWindow final : public Window {
   }
 
   void emit(std::string_view event, const nlohmann::json& payload) override {
-    if (!view_) return;
+    if (!view_ || !shows_interface_) return;
     // Runs in the top frame's page world only; frames never see host events.
     std::string script = "window.__sorvaniDispatch && window.__sorvaniDispatch(" +
                          bridge::json_text(std::string(event)) + "," + bridge::json_text(payload) +
@@ -186,10 +194,55 @@ class GtkWebWindow final : public Window {
                     area.y + std::max(0, (area.height - height) / 2));
   }
 
+  // The main frame shows the embedded interface and nothing else: a navigation to any other
+  // address is cancelled once its response is known (the only decision that tells the main frame
+  // from the player frames, which go where they like), and the address is handed on.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    auto* me = static_cast<GtkWebWindow*>(self);
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (!uri || me->shell_.is_embedded(uri)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    me->shell_.foreign_navigation(uri);
+    return TRUE;
+  }
+
+  // What did commit (an address that never asked for a response, such as about:blank) is
+  // replaced by the interface again; events wait for it.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* me = static_cast<GtkWebWindow*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    me->shows_interface_ = uri && me->shell_.is_embedded(uri);
+    if (!me->shows_interface_) webkit_web_view_load_uri(view, me->url_.c_str());
+  }
+
+  // No page or frame opens a native dialog: alert, confirm and prompt answer at once as if
+  // dismissed, and leaving the page is never held up by a question.
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        break;
+      default:
+        break;
+    }
+    return TRUE;
+  }
+
   GtkShell& shell_;
   std::string label_;
+  std::string url_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  bool shows_interface_ = false;
 };
 
 GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
@@ -298,6 +351,15 @@ void GtkShell::window_destroyed(GtkWebWindow* window) {
   });
 }
 
+bool GtkShell::is_embedded(std::string_view uri) const {
+  const std::string& origin = settings_.embedded_origin;
+  return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+void GtkShell::foreign_navigation(const std::string& uri) const {
+  if (settings_.foreign_navigation) settings_.foreign_navigation(uri);
+}
+
 std::string GtkShell::label_of(WebKitWebView* view) const {
   for (const auto& window : windows_) {
     if (window->view() == view) return window->label();
@@ -327,15 +389,19 @@ void run_chooser(GtkFileChooserNative* dialog, PathCallback done) {
   g_signal_connect(dialog, "response",
                    G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
                      std::unique_ptr<PathCallback> callback(static_cast<PathCallback*>(data));
-                     std::optional<std::string> path;
+                     std::optional<PickedFile> picked;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-                         path = name;
+                         char* shown = g_filename_display_name(name);
+                         picked.emplace();
+                         picked->path = name;
+                         picked->shown = shown;
+                         g_free(shown);
                          g_free(name);
                        }
                      }
                      g_object_unref(native);
-                     (*callback)(std::move(path));
+                     (*callback)(std::move(picked));
                    }),
                    boxed);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
@@ -363,20 +429,53 @@ void GtkShell::choose_file_to_save(const std::optional<std::string>& default_nam
   run_chooser(dialog, std::move(done));
 }
 
-std::optional<std::string> GtkShell::open_with_default_handler(const std::string& target) {
-  GError* error = nullptr;
-  std::string uri = target;
-  if (!target.empty() && target.front() == '/') {
-    GFile* file = g_file_new_for_path(target.c_str());
-    char* file_uri = g_file_get_uri(file);
-    uri = file_uri;
-    g_free(file_uri);
-    g_object_unref(file);
-  }
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+namespace {
+
+// A file path as a file: address; any other target is an address already.
+std::string uri_of(const std::string& target) {
+  if (target.empty() || target.front() != '/') return target;
+  GFile* file = g_file_new_for_path(target.c_str());
+  char* file_uri = g_file_get_uri(file);
+  std::string uri = file_uri;
+  g_free(file_uri);
+  g_object_unref(file);
+  return uri;
+}
+
+std::string launch_failure(GError* error, const std::string& target) {
   std::string text = error ? error->message : "cannot open " + target;
   g_clear_error(&error);
   return text;
+}
+
+}  // namespace
+
+std::optional<std::string> GtkShell::open_with_default_handler(const std::string& target) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri_of(target).c_str(), nullptr, &error)) {
+    return std::nullopt;
+  }
+  return launch_failure(error, target);
+}
+
+void GtkShell::open_with_default_handler_async(
+    const std::string& target, std::function<void(std::optional<std::string>)> done) {
+  struct Launch {
+    std::string target;
+    std::function<void(std::optional<std::string>)> done;
+  };
+  g_app_info_launch_default_for_uri_async(
+      uri_of(target).c_str(), nullptr, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+          launch->done(std::nullopt);
+        } else {
+          launch->done(launch_failure(error, launch->target));
+        }
+      },
+      new Launch{target, std::move(done)});
 }
 
 void GtkShell::notify(const std::string& title, const std::string& body,

@@ -15,6 +15,11 @@ Notifications::Notifications(std::string app_name, std::optional<std::string> de
     : app_name_(std::move(app_name)), desktop_entry_(std::move(desktop_entry)) {}
 
 Notifications::~Notifications() {
+  if (connecting_) {
+    // The connection's answer finds the cancellable cancelled and leaves this object alone.
+    g_cancellable_cancel(connecting_);
+    g_object_unref(connecting_);
+  }
   if (bus_) {
     g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
     g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
@@ -22,22 +27,23 @@ Notifications::~Notifications() {
   }
 }
 
-GDBusConnection* Notifications::connection(std::string& error) {
-  if (bus_) return bus_;
-  GError* gerror = nullptr;
-  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &gerror);
-  if (!bus_) {
-    error = gerror ? gerror->message : "no session bus";
-    g_clear_error(&gerror);
-    return nullptr;
+void Notifications::connected(GDBusConnection* bus, std::optional<std::string> error) {
+  g_clear_object(&connecting_);
+  std::vector<Request> waiting = std::move(waiting_);
+  waiting_.clear();
+  if (!bus) {
+    // No bus now; the next notification tries again.
+    for (Request& request : waiting) request.done(error.value_or("no session bus"));
+    return;
   }
+  bus_ = bus;
   action_subscription_ = g_dbus_connection_signal_subscribe(
       bus_, kService, kInterface, "ActionInvoked", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       on_signal, this, nullptr);
   closed_subscription_ = g_dbus_connection_signal_subscribe(
       bus_, kService, kInterface, "NotificationClosed", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       on_signal, this, nullptr);
-  return bus_;
+  for (Request& request : waiting) send(std::move(request));
 }
 
 void Notifications::on_signal(GDBusConnection*, const char*, const char*, const char*,
@@ -62,12 +68,37 @@ void Notifications::on_signal(GDBusConnection*, const char*, const char*, const 
 void Notifications::show(const std::string& title, const std::string& body,
                          std::function<void()> on_activate,
                          std::function<void(std::optional<std::string>)> done) {
-  std::string error;
-  GDBusConnection* bus = connection(error);
-  if (!bus) {
-    done(error);
-    return;
-  }
+  Request request{title, body, std::move(on_activate), std::move(done)};
+  if (bus_) return send(std::move(request));
+  waiting_.push_back(std::move(request));
+  if (connecting_) return;
+  connecting_ = g_cancellable_new();
+  struct Connecting {
+    Notifications* self;
+    GCancellable* cancellable;
+  };
+  g_bus_get(
+      G_BUS_TYPE_SESSION, connecting_,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Connecting> connecting(static_cast<Connecting*>(data));
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_finish(result, &error);
+        bool cancelled = g_cancellable_is_cancelled(connecting->cancellable);
+        g_object_unref(connecting->cancellable);
+        if (cancelled) {
+          if (bus) g_object_unref(bus);
+          g_clear_error(&error);
+          return;
+        }
+        std::optional<std::string> text;
+        if (error) text = error->message;
+        g_clear_error(&error);
+        connecting->self->connected(bus, std::move(text));
+      },
+      new Connecting{this, G_CANCELLABLE(g_object_ref(connecting_))});
+}
+
+void Notifications::send(Request request) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&actions, "s", "default");
@@ -78,17 +109,18 @@ void Notifications::show(const std::string& title, const std::string& body,
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                           g_variant_new_string(desktop_entry_->c_str()));
   }
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0u, "", title.c_str(),
-                                       body.c_str(), &actions, &hints, -1);
+  GVariant* parameters =
+      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0u, "", request.title.c_str(),
+                    request.body.c_str(), &actions, &hints, -1);
 
   struct Call {
     Notifications* self;
     std::function<void()> on_activate;
     std::function<void(std::optional<std::string>)> done;
   };
-  auto* call = new Call{this, std::move(on_activate), std::move(done)};
+  auto* call = new Call{this, std::move(request.on_activate), std::move(request.done)};
   g_dbus_connection_call(
-      bus, kService, kPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
+      bus_, kService, kPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Call> call(static_cast<Call*>(data));

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvani::shell {
 
@@ -20,16 +21,28 @@ class Notifications {
   Notifications(const Notifications&) = delete;
   Notifications& operator=(const Notifications&) = delete;
 
+  // Main thread only. The session bus is reached without waiting: notifications asked for before
+  // the connection stands go out, or fail, once it does.
   void show(const std::string& title, const std::string& body, std::function<void()> on_activate,
             std::function<void(std::optional<std::string>)> done);
 
  private:
+  struct Request {
+    std::string title;
+    std::string body;
+    std::function<void()> on_activate;
+    std::function<void(std::optional<std::string>)> done;
+  };
+
   static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                         GVariant* parameters, gpointer self);
-  GDBusConnection* connection(std::string& error);
+  void connected(GDBusConnection* bus, std::optional<std::string> error);
+  void send(Request request);
 
   std::string app_name_;
   std::optional<std::string> desktop_entry_;
+  GCancellable* connecting_ = nullptr;
+  std::vector<Request> waiting_;
   GDBusConnection* bus_ = nullptr;
   guint action_subscription_ = 0;
   guint closed_subscription_ = 0;

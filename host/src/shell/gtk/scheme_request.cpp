@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/asset_lookup.hpp"
+#include "bridge/bounded_json.hpp"
 
 namespace sorvani::shell {
 
@@ -146,12 +147,12 @@ void dispatch_command(WebKitURISchemeRequest* request, CommandScheme* scheme,
     respond(bridge::Reply::failure("calls from origin '" + origin + "' are not allowed"));
     return;
   }
-  nlohmann::json args = nlohmann::json::parse(body.empty() ? "{}" : body, nullptr, false);
-  if (args.is_discarded()) {
-    respond(bridge::Reply::failure("invalid args for command " + command + ": not JSON"));
+  auto args = bridge::parse_command_args(command, body);
+  if (auto* error = std::get_if<std::string>(&args)) {
+    respond(bridge::Reply::failure(std::move(*error)));
     return;
   }
-  scheme->dispatcher->dispatch(command, args, caller, std::move(respond));
+  scheme->dispatcher->dispatch(command, std::get<nlohmann::json>(args), caller, std::move(respond));
 }
 
 void on_command_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -1,0 +1,1 @@
+export function notAllowed(command: string): string;
