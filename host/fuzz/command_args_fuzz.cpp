@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,10 +73,11 @@ class QuietShell final : public shell::Shell {
 // network) and restart.
 struct Host {
   Host() {
-    // save_watchlist writes into the data directory: a private one for the run.
+    // save_watchlist writes into the data directory: a private one for the run, removed at exit.
     static char directory[] = "/tmp/sorvani-fuzz-XXXXXX";
     require(mkdtemp(directory) != nullptr, "a private data directory can be made");
     setenv("XDG_DATA_HOME", directory, 1);
+    std::atexit([] { std::filesystem::remove_all(directory); });
     dispatcher.set_authoriser(permissions.authoriser());
     app::register_own_commands(context);
     app::register_shell_commands(context);

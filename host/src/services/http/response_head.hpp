@@ -28,13 +28,13 @@ class HeadReader {
   // the status text become spaces, and blanks around values go.
   bool take(std::string_view line);
 
+  const ResponseHead& head() const { return head_; }
+
+ private:
   // Whether the head read so far is the final response's (not an interim answer, not a
   // redirect about to be followed).
   bool is_final() const;
 
-  const ResponseHead& head() const { return head_; }
-
- private:
   bool follows_redirects_;
   bool has_location_ = false;
   // Whether the last line was a field that was kept, which a folded line continues.
