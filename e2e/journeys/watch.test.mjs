@@ -1,6 +1,8 @@
 // Watching: a series' page, its episodes playing real video in the web view, resuming after a
 // restart, moving on at the end, servers that fail, the second site's player in its sandboxed
 // frame, and a movie.
+//
+// Waits are long: on a busy machine a media pipeline can take many seconds to start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -10,6 +12,8 @@ import { EMBEDDED_ORIGIN, launchApp, settle } from '../support/app.mjs';
 import { pointSourcesAtFixtures, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
 
 const ARTIFACTS = 'build/artifacts';
+const PLAYBACK_WAIT = 60000;
+const SCREEN_WAIT = 30000;
 const SERIES = 'ksatria-bulan-perak-sub-indo';
 const EPISODE_11 = 'ksatria-bulan-perak-episode-11-sub-indo';
 const EPISODE_12 = 'ksatria-bulan-perak-episode-12-sub-indo';
@@ -25,8 +29,9 @@ async function screenshots(driver, name) {
     await driver.manage().window().setRect({ width, height: 700 });
     await driver.wait(
       async () => (await driver.executeScript('return window.innerWidth')) === width,
-      5000,
+      SCREEN_WAIT,
     );
+    await driver.executeScript("document.querySelector('main').scrollTo(0, 0)");
     await new Promise((resolve) => setTimeout(resolve, 400));
     await settle(driver);
     writeFileSync(join(ARTIFACTS, `${name}-${label}.png`), await driver.takeScreenshot(), 'base64');
@@ -46,36 +51,40 @@ const video = (driver) =>
   `);
 
 async function waitForPlayback(driver, beyond, message) {
+  let state;
   await driver.wait(
     async () => {
-      const state = await video(driver);
+      state = await video(driver);
       return state && !state.paused && state.time > beyond;
     },
-    20000,
-    message,
+    PLAYBACK_WAIT,
+    { toString: () => `${message}: ${JSON.stringify(state)}` },
   );
-  return video(driver);
+  return state;
 }
 
 async function waitForPath(driver, path) {
   await driver.wait(
     async () => new URL(await driver.getCurrentUrl()).pathname === path,
-    10000,
+    SCREEN_WAIT,
     `the application did not reach ${path}`,
   );
 }
 
-const pressed = async (driver, name) =>
-  (await driver.findElements(By.css('.watch-side button.chip[aria-pressed="true"]'))).length > 0 &&
-  (await driver.findElement(By.css('.watch-side button.chip[aria-pressed="true"]')).getText()) ===
-    name;
+/** Text as the page holds it: WebDriver reads none while the page still fades in. */
+const textOf = async (element) => (await element.getAttribute('textContent')).trim();
+
+const pressedChips = async (driver) =>
+  Promise.all(
+    (await driver.findElements(By.css('.watch-side button.chip[aria-pressed="true"]'))).map(textOf),
+  );
 
 async function chip(driver, row, name) {
   const rows = await driver.findElements(By.css('.server-row'));
   for (const candidate of rows) {
-    if ((await candidate.findElement(By.css('.server-quality')).getText()) !== row) continue;
+    if ((await textOf(await candidate.findElement(By.css('.server-quality')))) !== row) continue;
     for (const button of await candidate.findElements(By.css('button.chip'))) {
-      if ((await button.getText()) === name) return button;
+      if ((await textOf(button)) === name) return button;
     }
   }
   throw new Error(`no ${name} chip in the ${row} row`);
@@ -90,9 +99,9 @@ const keys = (driver, ...sequence) =>
 async function openSeries(driver) {
   // The home screen's cards lead here; until it lists them, the journey starts at the address.
   await driver.get(`${EMBEDDED_ORIGIN}/anime/${SERIES}`);
-  const title = await driver.wait(until.elementLocated(By.css('h1.detail-title')), 15000);
+  const title = await driver.wait(until.elementLocated(By.css('h1.detail-title')), SCREEN_WAIT);
   // The page slides in from transparent; WebDriver reads no text until it shows.
-  await driver.wait(until.elementIsVisible(title), 5000);
+  await driver.wait(until.elementIsVisible(title), SCREEN_WAIT);
 }
 
 test('a series: favorite, an episode plays, resumes after a restart, and its end opens the next', async () => {
@@ -104,16 +113,16 @@ test('a series: favorite, an episode plays, resumes after a restart, and its end
     assert.equal(await driver.findElement(By.css('h1')).getText(), 'Ksatria Bulan Perak');
     const cells = await driver.findElements(By.css('.episode-grid-items a'));
     assert.equal(cells.length, 12);
-    assert.equal(await cells[0].getText(), '12');
+    assert.equal(await textOf(cells[0]), '12');
     assert.equal(
-      await driver.findElement(By.css('.episode-count')).getText(),
+      await textOf(await driver.findElement(By.css('.episode-count'))),
       '0 dari 12 ditonton',
     );
 
     await driver.findElement(By.xpath("//button[normalize-space()='Tambah ke Favorit']")).click();
     await driver.wait(
       until.elementLocated(By.xpath("//button[normalize-space()='Favorit']")),
-      5000,
+      SCREEN_WAIT,
     );
     const [favorite] = (await library(driver)).favorites;
     assert.equal(favorite.animeId, SERIES);
@@ -121,15 +130,15 @@ test('a series: favorite, an episode plays, resumes after a restart, and its end
 
     // Marking through the menu of an item: everything up to episode 3.
     await driver.actions({ async: true }).contextClick(cells[9]).perform();
-    const menu = await driver.wait(until.elementLocated(By.css('dialog[open]')), 5000);
+    const menu = await driver.wait(until.elementLocated(By.css('dialog[open]')), SCREEN_WAIT);
     assert.equal(await menu.getAttribute('aria-label'), 'Menu Episode 3');
     await menu
       .findElement(By.xpath(".//button[contains(., 'sampai episode ini (3 episode)')]"))
       .click();
     await driver.wait(
       async () =>
-        (await driver.findElement(By.css('.episode-count')).getText()) === '3 dari 12 ditonton',
-      5000,
+        (await textOf(await driver.findElement(By.css('.episode-count')))) === '3 dari 12 ditonton',
+      SCREEN_WAIT,
     );
     await screenshots(driver, 'anime-detail');
 
@@ -143,7 +152,7 @@ test('a series: favorite, an episode plays, resumes after a restart, and its end
       await (await chip(driver, '720p', 'filedon')).getAttribute('aria-pressed'),
       'true',
     );
-    assert.equal(await pressed(driver, 'filedon'), true);
+    assert.deepEqual(await pressedChips(driver), ['filedon']);
     assert.equal((await driver.findElements(By.css('.server-default'))).length, 0);
     const later = await waitForPlayback(driver, started.time + 0.5, 'playback did not advance');
     assert.ok(later.time > started.time);
@@ -156,7 +165,7 @@ test('a series: favorite, an episode plays, resumes after a restart, and its end
     await keys(driver, Key.ARROW_RIGHT);
     await waitForPlayback(driver, 11.5, 'the arrow key did not seek forward');
     await keys(driver, Key.SPACE);
-    await driver.wait(async () => (await video(driver)).paused, 5000, 'Space did not pause');
+    await driver.wait(async () => (await video(driver)).paused, SCREEN_WAIT, 'Space did not pause');
     const saved = (await library(driver)).progress[EPISODE_12];
     assert.ok(saved.position > 10 && saved.duration > 40, JSON.stringify(saved));
     await screenshots(driver, 'watch');
@@ -168,17 +177,18 @@ test('a series: favorite, an episode plays, resumes after a restart, and its end
     app = await launchApp({ dataHome, cacheHome });
     driver = app.driver;
     await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
-    const resumed = await waitForPlayback(driver, 0, 'episode 12 did not play after the restart');
+    // Autoplay reports playing before the metadata (and the jump) arrive: look a second in.
+    const resumed = await waitForPlayback(driver, 1, 'episode 12 did not play after the restart');
     assert.ok(
       resumed.time >= saved.position - 0.5 && resumed.time < saved.position + 5,
-      `resumed at ${resumed.time}, saved ${saved.position}`,
+      `resumed at ${resumed.time}, saved ${saved.position}, stored now ${JSON.stringify((await library(driver)).progress)}`,
     );
 
     // Episode 11 plays its page's own player; the user picks the filedon server instead, skips
     // to the end with the arrow key, and the next episode opens by itself.
     await driver.findElement(By.xpath("//a[contains(., 'Sebelumnya')]")).click();
     await waitForPath(driver, `/watch/${EPISODE_11}`);
-    await driver.wait(until.elementLocated(By.css('.player-box iframe')), 10000);
+    await driver.wait(until.elementLocated(By.css('.player-box iframe')), SCREEN_WAIT);
     await (await chip(driver, '720p', 'filedon')).click();
     await waitForPlayback(driver, 0.5, 'episode 11 did not play from its server');
     assert.match((await video(driver)).src, /kbp11-720\.mp4$/);
@@ -203,32 +213,32 @@ test('failing servers show their message with a retry; the second site plays in 
     await (await chip(driver, '480p', 'mega')).click();
     const alert = await driver.wait(
       until.elementLocated(By.css('.player-box [role="alert"]')),
-      10000,
+      SCREEN_WAIT,
     );
     assert.equal(
-      await alert.findElement(By.css('.error-notice-message')).getText(),
+      await textOf(await alert.findElement(By.css('.error-notice-message'))),
       'Server ini tidak menyediakan pemutar. Coba server lain.',
     );
     await resetFixtures();
     await alert.findElement(By.xpath(".//button[contains(., 'Coba lagi')]")).click();
     await driver.wait(
       async () => (await receivedRequests()).some((r) => r.path === '/wp-admin/admin-ajax.php'),
-      10000,
+      SCREEN_WAIT,
       'the retry did not ask the site again',
     );
-    await driver.wait(until.elementLocated(By.css('.player-box [role="alert"]')), 10000);
+    await driver.wait(until.elementLocated(By.css('.player-box [role="alert"]')), SCREEN_WAIT);
 
     // A server whose video file is gone: one silent new resolution gives the same address, so
     // the failure is shown with its retry instead of a dead player.
     await (await chip(driver, '480p', 'filedon')).click();
     const dead = await driver.wait(
       until.elementLocated(By.css('.player-box [role="alert"] .error-notice-message')),
-      15000,
+      SCREEN_WAIT,
     );
     await driver.wait(
       async () =>
-        (await dead.getText()) === 'Video tidak bisa diputar. Coba lagi atau pilih server lain.',
-      10000,
+        (await textOf(dead)) === 'Video tidak bisa diputar. Coba lagi atau pilih server lain.',
+      SCREEN_WAIT,
     );
 
     // The copy on the second site: its first player's host is unreachable here, its third is a
@@ -236,10 +246,10 @@ test('failing servers show their message with a retry; the second site plays in 
     await (await chip(driver, 'Cadangan', 'oploverz')).click();
     await driver.wait(
       until.elementLocated(By.xpath("//p[contains(., 'Diputar dari oploverz: ')]")),
-      15000,
+      SCREEN_WAIT,
     );
     const mirrors = await driver.findElements(By.css('.is-fallback button.chip'));
-    assert.deepEqual(await Promise.all(mirrors.map((m) => m.getText())), [
+    assert.deepEqual(await Promise.all(mirrors.map(textOf)), [
       'mega.nz',
       'filedon.co',
       new URL(JSON.parse(process.env.SORVANI_FIXTURES).origins.oploverz).hostname,
@@ -247,7 +257,7 @@ test('failing servers show their message with a retry; the second site plays in 
     await mirrors[2].click();
     const frame = await driver.wait(
       until.elementLocated(By.css('.player-box iframe[src$="/player/kbp12-cadangan"]')),
-      10000,
+      SCREEN_WAIT,
     );
     assert.equal(
       await frame.getAttribute('sandbox'),
@@ -260,20 +270,24 @@ test('failing servers show their message with a retry; the second site plays in 
     await screenshots(driver, 'watch-fallback');
 
     await driver.switchTo().frame(frame);
+    let framed;
     await driver.wait(
-      async () =>
-        driver.executeScript(
-          "const v = document.getElementById('video'); return v.currentTime > 0.5 && !v.paused;",
-        ),
-      15000,
-      'the embedded player did not play',
+      async () => {
+        framed = await driver.executeScript(
+          "const v = document.getElementById('video'); " +
+            'return { time: v.currentTime, paused: v.paused, ready: v.readyState, error: v.error && v.error.code };',
+        );
+        return framed.time > 0.5 && !framed.paused;
+      },
+      PLAYBACK_WAIT,
+      { toString: () => `the embedded player did not play: ${JSON.stringify(framed)}` },
     );
     const report = await driver.wait(async () => {
       const seen = await driver.executeScript(
         "return Object.assign({}, document.getElementById('laporan').dataset)",
       );
       return seen.host ? seen : null;
-    }, 10000);
+    }, SCREEN_WAIT);
     await driver.switchTo().defaultContent();
     assert.match(report.popup, /^blocked/);
     assert.doesNotMatch(report.host, /status 200/);
@@ -297,7 +311,7 @@ test('a movie shows its facts first and plays once asked', async () => {
     await driver.get(`${EMBEDDED_ORIGIN}/movie/${MOVIE}`);
     const play = await driver.wait(
       until.elementLocated(By.xpath("//button[normalize-space()='Tonton movie']")),
-      15000,
+      SCREEN_WAIT,
     );
     assert.equal((await driver.findElements(By.css('.player-box'))).length, 0);
     await screenshots(driver, 'movie');
@@ -318,7 +332,7 @@ test('a movie shows its facts first and plays once asked', async () => {
     await driver.navigate().refresh();
     await driver.wait(
       until.elementLocated(By.xpath("//button[normalize-space()='Tonton lagi']")),
-      15000,
+      SCREEN_WAIT,
     );
   } finally {
     await app.quit();

@@ -10,9 +10,10 @@ const tabBar = () => screen.getAllByRole('navigation', { name: 'Navigasi utama' 
 
 test.each([
   ['/', 'Anime', 'Anime', 'Anime'],
-  ['/anime/ksatria-bulan-perak', 'Detail anime', 'Anime', 'Anime'],
-  ['/watch/ksatria-episode-12', 'Tonton episode', 'Anime', 'Anime'],
-  ['/movie/pedang-senja', 'Movie', 'Anime', 'Anime'],
+  // Screens that load their page first show no heading until it arrives.
+  ['/anime/ksatria-bulan-perak', null, 'Anime', 'Anime'],
+  ['/watch/ksatria-episode-12', null, 'Anime', 'Anime'],
+  ['/movie/pedang-senja', null, 'Anime', 'Anime'],
   ['/genres/action', 'Genre action', 'Anime', 'Anime'],
   ['/manga', 'Komik', 'Komik', 'Komik'],
   ['/manga/pedang-senja', null, 'Komik', 'Komik'],
@@ -25,7 +26,6 @@ test.each([
 ])('%s shows %j inside the frame', (path, title, railItem, tabItem) => {
   renderApp([path]);
   expect(screen.getByRole('main')).toBeTruthy();
-  // A screen that waits for its page shows its heading only once the page is there.
   const heading = screen.queryByRole('heading', { level: 1 });
   expect(heading?.textContent ?? null).toBe(title);
   const current = (nav: HTMLElement) =>

@@ -1,0 +1,112 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { RouterProvider, createMemoryRouter } from 'react-router';
+import type { MovieDetail, MovieStream } from '../../engine/oploverz/index.ts';
+import { fetchMovieDetail, fetchMovieStreams } from '../../engine/oploverz/index.ts';
+import { fetchGenres } from '../../engine/otakudesu/index.ts';
+import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
+import { MovieScreen } from './MovieScreen.tsx';
+
+vi.mock('../../engine/oploverz/index.ts', async (original) => ({
+  ...(await original<typeof import('../../engine/oploverz/index.ts')>()),
+  fetchMovieDetail: vi.fn(),
+  fetchMovieStreams: vi.fn(),
+}));
+vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
+  ...(await original<typeof import('../../engine/otakudesu/index.ts')>()),
+  fetchGenres: vi.fn(),
+}));
+
+const movie: MovieDetail = {
+  title: 'Gerhana',
+  posterUrl: null,
+  synopsis: [],
+  genres: [
+    { id: 'action', title: 'Action' },
+    { id: 'mecha-lama', title: 'Mecha Lama' },
+  ],
+  info: [
+    { label: 'Type', value: 'Movie' },
+    { label: 'Status', value: 'Completed' },
+    { label: 'Duration', value: '1 hr. 52 min.' },
+    { label: 'Studio', value: 'Studio Fajar' },
+  ],
+  episodeUrl: 'https://oploverz.test/gerhana-episode/',
+};
+
+const direct = (url: string): MovieStream => ({
+  embedUrl: `https://filedon.test/embed/${url}`,
+  source: { kind: 'video', url: `https://filedon.test/${url}.mp4` },
+});
+
+function renderMovie(detail: Partial<MovieDetail> = {}) {
+  vi.mocked(fetchMovieDetail).mockResolvedValue({ ...movie, ...detail });
+  vi.mocked(fetchGenres).mockResolvedValue([{ id: 'action', title: 'Action' }]);
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const router = createMemoryRouter([{ path: '/movie/:slug', element: <MovieScreen /> }], {
+    initialEntries: ['/movie/gerhana'],
+  });
+  render(
+    <QueryClientProvider client={client}>
+      <RouterProvider router={router} />
+    </QueryClientProvider>,
+  );
+  return screen.findByRole('heading', { level: 1 });
+}
+
+const player = () => document.querySelector<HTMLVideoElement>('.player-box video');
+
+beforeEach(() => {
+  commitLibrary(DEFAULT_LIBRARY);
+  vi.mocked(fetchMovieStreams).mockReset();
+});
+
+test('facts, only the genres the primary site knows, and play that records the movie', async () => {
+  vi.mocked(fetchMovieStreams).mockResolvedValue([direct('a')]);
+  await renderMovie();
+  expect(screen.getByText('Movie · Tamat · 1 jam 52 mnt')).toBeTruthy();
+  await waitFor(() => expect(screen.queryByRole('link', { name: 'Mecha Lama' })).toBeNull());
+  expect(screen.getByRole('link', { name: 'Action' })).toBeTruthy();
+
+  await userEvent.click(screen.getByRole('button', { name: 'Tonton movie' }));
+  await waitFor(() => expect(player()?.getAttribute('src')).toBe('https://filedon.test/a.mp4'));
+  expect(screen.queryByRole('button', { name: /Tonton/ })).toBeNull();
+  expect(screen.queryByText('Server')).toBeNull();
+  expect(currentLibrary().history[0]).toMatchObject({
+    animeId: 'oploverz:gerhana',
+    episodeId: 'oploverz:gerhana',
+    episodeTitle: 'Movie',
+  });
+  expect(currentLibrary().watchedEpisodeIds).toEqual(['oploverz:gerhana']);
+});
+
+test('a movie without a player page can still be a favorite, without counts', async () => {
+  await renderMovie({ episodeUrl: null });
+  expect(screen.getByText('Video movie ini belum tersedia.')).toBeTruthy();
+  expect(screen.queryByRole('button', { name: /Tonton/ })).toBeNull();
+  await userEvent.click(screen.getByRole('button', { name: 'Tambah ke Favorit' }));
+  expect(currentLibrary().favorites[0]).toMatchObject({
+    animeId: 'oploverz:gerhana',
+    seenEpisodeCount: null,
+    notifiedEpisodeCount: null,
+  });
+});
+
+test('a failing video fetches the list once more, then says so until another mirror is chosen', async () => {
+  vi.mocked(fetchMovieStreams)
+    .mockResolvedValueOnce([direct('a'), direct('b')])
+    .mockResolvedValueOnce([direct('a2'), direct('b')]);
+  await renderMovie();
+  await userEvent.click(screen.getByRole('button', { name: 'Tonton movie' }));
+  await waitFor(() => expect(player()?.getAttribute('src')).toBe('https://filedon.test/a.mp4'));
+  fireEvent.error(player()!);
+  await waitFor(() => expect(player()?.getAttribute('src')).toBe('https://filedon.test/a2.mp4'));
+  fireEvent.error(player()!);
+  expect(await screen.findByText('Video tidak bisa diputar. Coba server lain.')).toBeTruthy();
+  expect(fetchMovieStreams).toHaveBeenCalledTimes(2);
+
+  const chips = screen.getAllByRole('button', { name: 'filedon.test' });
+  await userEvent.click(chips[1]);
+  await waitFor(() => expect(player()?.getAttribute('src')).toBe('https://filedon.test/b.mp4'));
+});

@@ -1,0 +1,110 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { RouterProvider, createMemoryRouter } from 'react-router';
+import type { EpisodeDetail, StreamServer } from '../../engine/otakudesu/index.ts';
+import { fetchEpisode, resolveStream } from '../../engine/otakudesu/index.ts';
+import { commitLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
+import { WatchScreen } from './WatchScreen.tsx';
+
+vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
+  ...(await original<typeof import('../../engine/otakudesu/index.ts')>()),
+  fetchEpisode: vi.fn(),
+  fetchAnimeDetail: vi.fn(() => new Promise(() => undefined)),
+  resolveStream: vi.fn(),
+}));
+
+const server = (name: string, quality: string): StreamServer => ({
+  name,
+  quality,
+  token: JSON.stringify({ name, quality }),
+});
+
+const episode: EpisodeDetail = {
+  id: 'ksatria-episode-12',
+  title: 'Ksatria Episode 12',
+  animeId: null,
+  defaultStreamUrl: null,
+  prevEpisodeId: null,
+  nextEpisodeId: null,
+  servers: [server('filedon', '720p'), server('mega', '720p')],
+};
+
+const video = (url: string) => ({ kind: 'video' as const, url });
+
+function renderWatch() {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const router = createMemoryRouter([{ path: '/watch/:episodeId', element: <WatchScreen /> }], {
+    initialEntries: [`/watch/${episode.id}`],
+  });
+  render(
+    <QueryClientProvider client={client}>
+      <RouterProvider router={router} />
+    </QueryClientProvider>,
+  );
+}
+
+/** The player's media element once it shows this address. */
+async function playerOf(url: string) {
+  const player = () => document.querySelector<HTMLVideoElement>('.player-box video');
+  await waitFor(() => expect(player()?.getAttribute('src')).toBe(url));
+  return player()!;
+}
+
+const failing = () =>
+  screen.findByText('Video tidak bisa diputar. Coba lagi atau pilih server lain.');
+
+beforeEach(() => {
+  commitLibrary(DEFAULT_LIBRARY);
+  vi.mocked(fetchEpisode).mockResolvedValue(episode);
+  vi.mocked(resolveStream).mockReset();
+});
+
+test('a failed video is resolved once more and plays afresh; a second failure shows the box, whose retry starts again', async () => {
+  vi.mocked(resolveStream)
+    .mockResolvedValueOnce(video('https://v.test/a.mp4'))
+    .mockResolvedValueOnce(video('https://v.test/b.mp4'))
+    .mockResolvedValueOnce(video('https://v.test/c.mp4'));
+  renderWatch();
+  const first = await playerOf('https://v.test/a.mp4');
+  expect(screen.getByRole('button', { name: 'filedon', pressed: true })).toBeTruthy();
+
+  fireEvent.error(first);
+  const second = await playerOf('https://v.test/b.mp4');
+  expect(second).not.toBe(first);
+  expect(resolveStream).toHaveBeenCalledTimes(2);
+
+  fireEvent.error(second);
+  const alert = (await failing()).closest('[role="alert"]') as HTMLElement;
+  expect(resolveStream).toHaveBeenCalledTimes(2);
+
+  await userEvent.click(within(alert).getByRole('button', { name: 'Coba lagi' }));
+  const third = await playerOf('https://v.test/c.mp4');
+  fireEvent.error(third);
+  await waitFor(() => expect(resolveStream).toHaveBeenCalledTimes(4));
+});
+
+test('a new resolution that gives the failed address again shows the box, not the dead player', async () => {
+  vi.mocked(resolveStream).mockResolvedValue(video('https://v.test/a.mp4'));
+  renderWatch();
+  fireEvent.error(await playerOf('https://v.test/a.mp4'));
+  await failing();
+  expect(resolveStream).toHaveBeenCalledTimes(2);
+  expect(document.querySelector('.player-box video')).toBeNull();
+});
+
+test('choosing another server clears the failure', async () => {
+  let resolutions = 0;
+  vi.mocked(resolveStream).mockImplementation(async (chosen) =>
+    video(`https://v.test/${chosen.name}-${resolutions++}.mp4`),
+  );
+  renderWatch();
+  fireEvent.error(await playerOf('https://v.test/filedon-0.mp4'));
+  fireEvent.error(await playerOf('https://v.test/filedon-1.mp4'));
+  await failing();
+  await act(() => userEvent.click(screen.getByRole('button', { name: 'mega' })));
+  fireEvent.error(await playerOf('https://v.test/mega-2.mp4'));
+  // The first failure of the new server is again a silent new resolution.
+  await playerOf('https://v.test/mega-3.mp4');
+  expect(screen.queryByRole('alert')).toBeNull();
+});
