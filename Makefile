@@ -3,7 +3,7 @@ BUILD_DIR ?= build/host
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host run check-display test test-host test-ui test-e2e bench demo format clean
+.PHONY: all deps ui host package check-package run check-display test test-host test-ui test-e2e bench demo format clean
 
 all: host
 
@@ -21,6 +21,13 @@ $(BUILD_DIR)/build.ninja:
 host: ui $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
 
+# The Debian package, built by CPack from the host's install rules.
+package: host
+	cd $(BUILD_DIR) && cpack
+
+check-package: package
+	scripts/check-package.sh $(BUILD_DIR)/package
+
 # The display is checked first, so a headless machine stops at once instead of after a build.
 run: check-display deps
 	$(MAKE) host
@@ -34,7 +41,7 @@ check-display:
 	fi
 
 test: deps
-	$(MAKE) host
+	$(MAKE) package
 	scripts/test-all.sh
 
 test-host: host
@@ -44,7 +51,7 @@ test-ui:
 	npx tsc --noEmit -p .
 	npx vitest run
 
-test-e2e: host
+test-e2e: package
 	node e2e/run.mjs
 
 bench: host

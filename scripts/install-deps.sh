@@ -12,6 +12,7 @@ PACKAGES=(
   nodejs npm
   xvfb xauth dbus dbus-x11 dunst xdotool minisign openssl iproute2 util-linux x11-utils imagemagick
   fonts-dejavu-core
+  lintian desktop-file-utils appstream libglib2.0-bin
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests, interface tests, then the end-to-end journeys in the real
-# window. Expects `make host` to have run (the Makefile's test target does that).
+# window. Expects `make package` to have run (the Makefile's test target does that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,9 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 || status=1
 echo "== Interface type check and tests"
 npx tsc --noEmit -p . || status=1
 npx vitest run || status=1
+
+echo "== Debian package"
+scripts/check-package.sh "$BUILD_DIR/package" || status=1
 
 echo "== End-to-end journeys"
 node e2e/run.mjs || status=1
