@@ -6,6 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { visibleWindows } from '../support/fileChooser.mjs';
 
 const PACKAGE_DIR = 'build/host/package';
 const ARTIFACTS = 'build/artifacts';
@@ -39,18 +40,6 @@ function installInto(root, deb) {
   return execFileSync('dpkg-query', [`--root=${root}`, '-W', '-f=${Status}', 'sorvani'], {
     encoding: 'utf8',
   });
-}
-
-function visibleSorvaniWindows() {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Sorvani$'], {
-      encoding: 'utf8',
-    })
-      .trim()
-      .split('\n');
-  } catch {
-    return [];
-  }
 }
 
 /** The processes whose executable is `binary`. */
@@ -89,7 +78,7 @@ test('the installed package starts from its desktop entry and shows the window',
     let windows = [];
     for (let i = 0; i < 200 && windows.length === 0; i++) {
       await pause(100);
-      windows = visibleSorvaniWindows();
+      windows = visibleWindows('^Sorvani$');
     }
     assert.equal(windows.length, 1, 'one Sorvani window');
     assert.ok(processesOf(binary).length > 0, 'the window belongs to the installed program');
