@@ -6,8 +6,8 @@ FUZZ_SECONDS ?= 60
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host run check-display test test-host test-asan test-ui test-e2e lint fuzz \
-        fuzz-host fuzz-engine fuzz-seeds bench demo format clean
+.PHONY: all deps ui host package check-package run check-display test test-host test-asan test-ui \
+        test-e2e lint fuzz fuzz-host fuzz-engine fuzz-seeds bench demo format clean
 
 all: host
 
@@ -25,6 +25,13 @@ $(BUILD_DIR)/build.ninja:
 host: ui $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
 
+# The Debian package, built by CPack from the host's install rules.
+package: host
+	cd $(BUILD_DIR) && cpack
+
+check-package: package
+	scripts/check-package.sh $(BUILD_DIR)/package
+
 # The display is checked first, so a headless machine stops at once instead of after a build.
 run: check-display deps
 	$(MAKE) host
@@ -38,7 +45,7 @@ check-display:
 	fi
 
 test: deps
-	$(MAKE) host
+	$(MAKE) package
 	scripts/test-all.sh
 
 test-host: host
@@ -73,7 +80,7 @@ FUZZ_RUNS ?= 200
 fuzz-engine:
 	FUZZ_RUNS=$(FUZZ_RUNS) npx vitest run engine/fuzz
 
-test-e2e: host
+test-e2e: package
 	node e2e/run.mjs
 
 bench: host

@@ -17,6 +17,7 @@ PACKAGES=(
   # null sink, so that videos play with their sound on a machine without a sound card.
   xvfb xauth dbus dbus-x11 dunst pulseaudio xdotool minisign openssl iproute2 util-linux x11-utils imagemagick
   fonts-dejavu-core
+  lintian desktop-file-utils appstream libglib2.0-bin
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (also under ASan and UBSan), the host's fuzz targets over their
 # seed corpora, interface tests, then the end-to-end journeys in the real window. Expects
-# `make host` to have run (the Makefile's test target does that).
+# `make package` to have run (the Makefile's test target does that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,9 @@ echo "== Interface lint, type check and tests"
 lint/node_modules/.bin/eslint . || status=1
 npx tsc --noEmit -p . || status=1
 npx vitest run || status=1
+
+echo "== Debian package"
+scripts/check-package.sh "$BUILD_DIR/package" || status=1
 
 echo "== End-to-end journeys"
 node e2e/run.mjs || status=1

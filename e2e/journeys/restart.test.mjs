@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { APP_BINARY, launchApp } from '../support/app.mjs';
+import { visibleWindows } from '../support/fileChooser.mjs';
 
 const running = () => {
   try {
@@ -13,23 +14,13 @@ const running = () => {
   }
 };
 
-const visibleWindows = () => {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Sorvani$'], {
-      encoding: 'utf8',
-    })
-      .trim()
-      .split('\n');
-  } catch {
-    return [];
-  }
-};
+const sorvaniWindows = () => visibleWindows('^Sorvani$');
 
 test('a restart ends the application with status 0 and starts it again with a window', async () => {
   const app = await launchApp({ recordExit: true });
   try {
     const [before] = running();
-    assert.ok(before && visibleWindows().length === 1);
+    assert.ok(before && sorvaniWindows().length === 1);
     // The automation session ends with the process, possibly before this call answers.
     await app.driver
       .executeScript(
@@ -38,10 +29,10 @@ test('a restart ends the application with status 0 and starts it again with a wi
       .catch(() => undefined);
     const restarted = () => {
       const now = running();
-      return now.length === 1 && now[0] !== before && visibleWindows().length === 1;
+      return now.length === 1 && now[0] !== before && sorvaniWindows().length === 1;
     };
     for (let i = 0; i < 100 && !restarted(); i++) await new Promise((r) => setTimeout(r, 100));
-    assert.ok(restarted(), `processes ${running()}, windows ${visibleWindows()}`);
+    assert.ok(restarted(), `processes ${running()}, windows ${sorvaniWindows()}`);
     // The first process ended with its window still open when the restart was asked.
     const { code, stderr } = await app.exited();
     assert.equal(code, 0, stderr);

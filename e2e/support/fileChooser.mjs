@@ -1,5 +1,6 @@
-// The desktop's own file choosers as a person drives them: found by their titles and window role,
-// given keys and text through the X server, and photographed once their picture has settled.
+// X windows of the test desktop and the desktop's own file choosers as a person drives them: found
+// by their titles and window role, given keys and text through the X server, and photographed once
+// their picture has settled.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
@@ -19,7 +20,8 @@ export async function until(what, probe, timeoutMs = 10000) {
   }
 }
 
-function visibleWindows(namePattern) {
+/** The ids of the visible windows whose name matches the regular expression `namePattern`. */
+export function visibleWindows(namePattern) {
   try {
     return x('xdotool', 'search', '--onlyvisible', '--name', namePattern).split('\n');
   } catch {

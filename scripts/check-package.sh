@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Checks the built Debian package: its desktop entry and AppStream metadata validate, lintian
+# reports no error, and it holds what a desktop needs to start and show the application.
+# Usage: scripts/check-package.sh <folder holding the .deb>
+set -euo pipefail
+
+folder=${1:?usage: $0 <folder holding the .deb>}
+debs=("$folder"/sorvani_*_amd64.deb)
+[ -f "${debs[0]}" ] || { echo "no package in $folder: run make package" >&2; exit 1; }
+deb=${debs[0]}
+
+contents=$(mktemp -d)
+trap 'rm -rf "$contents"' EXIT
+dpkg-deb -x "$deb" "$contents"
+
+for path in usr/bin/sorvani \
+  usr/share/applications/com.velmor.tayora-desktop.desktop \
+  usr/share/metainfo/com.velmor.tayora-desktop.metainfo.xml \
+  usr/share/icons/hicolor/256x256/apps/com.velmor.tayora-desktop.png \
+  usr/share/doc/sorvani/copyright; do
+  [ -e "$contents/$path" ] || { echo "the package lacks /$path" >&2; exit 1; }
+done
+
+echo "== desktop-file-validate"
+desktop-file-validate "$contents/usr/share/applications/com.velmor.tayora-desktop.desktop"
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$contents/usr/share/metainfo/com.velmor.tayora-desktop.metainfo.xml"
+echo "== lintian"
+# Lintian refuses to run as root only in spirit; it says so on every run.
+lintian --fail-on error "$deb" 2> >(grep -v 'running with root privileges' >&2)
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
+dpkg-deb -f "$deb" Depends
