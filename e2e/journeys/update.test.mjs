@@ -4,11 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
-import { launchApp } from '../support/app.mjs';
+import { launchApp, settle } from '../support/app.mjs';
 import { overrideFixture, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
 import { withEngine } from '../support/probe.mjs';
 
@@ -68,6 +68,9 @@ test('a newer release is found; a package without the release signature is refus
         20000,
       );
       assert.equal(await failure.getText(), 'Gagal memperbarui. Coba lagi.');
+      mkdirSync('build/artifacts', { recursive: true });
+      await settle(driver);
+      writeFileSync('build/artifacts/update-banner.png', await driver.takeScreenshot(), 'base64');
       const downloads = (await receivedRequests()).filter((request) => request.path === PACKAGE);
       assert.equal(downloads.length, 1, 'the package was downloaded once');
       assert.equal(await driver.findElement(bannerButton('Perbarui')).isEnabled(), true);
