@@ -268,10 +268,10 @@ describe('oversized bodies', () => {
     },
   );
 
-  it('reads a page of exactly the limit', async () => {
-    useHost(streamingHost(MAX_BODY_BYTES).host);
-    const document = await fetchDocument(page('/besar/'));
-    expect(document.body.textContent).toHaveLength(MAX_BODY_BYTES);
+  it('reads a body of exactly the limit', async () => {
+    const text = 'a'.repeat(MAX_BODY_BYTES - 2);
+    useHost(async () => new Response(JSON.stringify(text)));
+    expect(await fetchJson(page('/besar/'))).toHaveLength(text.length);
   });
 });
 
