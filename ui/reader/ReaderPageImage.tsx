@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { ImageOff, RotateCw } from 'lucide-react';
 import { useNearView } from './nearView.ts';
 
@@ -28,9 +28,7 @@ export function ReaderPageImage({ src, index }: ReaderPageImageProps) {
   const number = index + 1;
   const released = state === 'done' && !near;
 
-  useEffect(() => {
-    if (released) setKeptHeight(farHeight);
-  }, [released, farHeight]);
+  if (released && keptHeight !== farHeight) setKeptHeight(farHeight);
   const retry = () => {
     setState('loading');
     setAttempt(attempt + 1);

@@ -56,6 +56,8 @@ export function usePagePosition(
     const saved = row?.page ?? 0;
     const target = ready && stripElement && saved > 0 ? pageElements(stripElement)[saved] : null;
     if (!stripElement || !target) {
+      // The scroll area is a DOM element this hook positions, not a value React renders from.
+      // eslint-disable-next-line react-hooks/immutability
       areaElement.scrollTop = 0;
       return;
     }
