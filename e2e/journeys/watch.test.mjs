@@ -15,6 +15,7 @@ const ARTIFACTS = 'build/artifacts';
 const PLAYBACK_WAIT = 60000;
 const SCREEN_WAIT = 30000;
 const SERIES = 'ksatria-bulan-perak-sub-indo';
+const EPISODE_10 = 'ksatria-bulan-perak-episode-10-sub-indo';
 const EPISODE_11 = 'ksatria-bulan-perak-episode-11-sub-indo';
 const EPISODE_12 = 'ksatria-bulan-perak-episode-12-sub-indo';
 const MOVIE = 'ksatria-bulan-perak-movie-gerhana';
@@ -104,7 +105,7 @@ async function openSeries(driver) {
   await driver.wait(until.elementIsVisible(title), SCREEN_WAIT);
 }
 
-test('a series: favorite, an episode plays, resumes after a restart, and its end opens the next', async () => {
+test('a series: favorite and marks, an episode plays, resumes after a restart, and its end opens the next', async () => {
   let app = await launchApp();
   try {
     let { driver } = app;
@@ -184,18 +185,20 @@ test('a series: favorite, an episode plays, resumes after a restart, and its end
       `resumed at ${resumed.time}, saved ${saved.position}, stored now ${JSON.stringify((await library(driver)).progress)}`,
     );
 
-    // Episode 11 plays its page's own player; the user picks the filedon server instead, skips
-    // to the end with the arrow key, and the next episode opens by itself.
-    await driver.findElement(By.xpath("//a[contains(., 'Sebelumnya')]")).click();
+    // Episode 10 from the series' grid beside the player: its server plays; the arrow key skips
+    // to the end, and the next episode opens by itself, on its page's own player.
+    await driver
+      .findElement(By.css(`.watch-side .episode-grid-items a[href="/watch/${EPISODE_10}"]`))
+      .click();
+    await waitForPath(driver, `/watch/${EPISODE_10}`);
+    const tenth = await waitForPlayback(driver, 0.5, 'episode 10 did not play');
+    assert.match(tenth.src, /kbp10-720\.mp4$/);
+    for (let i = 0; i < 5; i++) await keys(driver, Key.ARROW_RIGHT);
     await waitForPath(driver, `/watch/${EPISODE_11}`);
     await driver.wait(until.elementLocated(By.css('.player-box iframe')), SCREEN_WAIT);
-    await (await chip(driver, '720p', 'filedon')).click();
-    await waitForPlayback(driver, 0.5, 'episode 11 did not play from its server');
-    assert.match((await video(driver)).src, /kbp11-720\.mp4$/);
-    await driver.findElement(By.css('.server-default'));
-    for (let i = 0; i < 5; i++) await keys(driver, Key.ARROW_RIGHT);
-    await waitForPath(driver, `/watch/${EPISODE_12}`);
-    assert.equal((await library(driver)).history[0].episodeId, EPISODE_12);
+    const after = await library(driver);
+    assert.equal(after.history[0].episodeId, EPISODE_11);
+    assert.ok(after.progress[EPISODE_10].position > 40, JSON.stringify(after.progress));
   } finally {
     await app.quit();
   }

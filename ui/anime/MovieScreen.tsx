@@ -16,6 +16,7 @@ import { EmbedPlayer } from '../player/EmbedPlayer.tsx';
 import { MirrorChips } from '../player/MirrorChips.tsx';
 import { PlayerBox } from '../player/PlayerBox.tsx';
 import { usePlayerShortcuts } from '../player/usePlayerShortcuts.ts';
+import { useVideoFailure } from '../player/useVideoFailure.ts';
 import { VideoPlayer } from '../player/VideoPlayer.tsx';
 import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
 
@@ -125,32 +126,17 @@ interface MoviePlayerProps {
  */
 function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerProps) {
   const streams = useQuery(movieStreamsQuery(episodeUrl, true));
-  const [retry, setRetry] = useState<{ failedUrl: string; at: number } | null>(null);
-  const [failed, setFailed] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   usePlayerShortcuts(box, null);
 
   const entries = streams.data ?? [];
   const entry = entries[selected] ?? entries[0];
-  const sameAddressAgain =
-    retry !== null &&
-    streams.dataUpdatedAt > retry.at &&
-    entry?.source.kind === 'video' &&
-    entry.source.url === retry.failedUrl;
-  const showFailed = failed || sameAddressAgain;
+  const video = useVideoFailure(streams, entry?.source.kind === 'video' ? entry.source.url : null);
+  const showFailed = video.failed;
 
   const choose = (index: number) => {
-    setRetry(null);
-    setFailed(false);
+    video.clear();
     onSelect(index);
-  };
-  const onVideoError = (url: string) => {
-    if (retry === null) {
-      setRetry({ failedUrl: url, at: streams.dataUpdatedAt });
-      void streams.refetch();
-    } else {
-      setFailed(true);
-    }
   };
 
   let content;
@@ -172,7 +158,7 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
         src={url}
         progressKey={id}
         nextEpisodeId={null}
-        onError={() => onVideoError(url)}
+        onError={() => video.onError(url)}
       />
     );
   } else if (showFailed) {

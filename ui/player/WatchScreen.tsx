@@ -23,6 +23,7 @@ import { MirrorChips } from './MirrorChips.tsx';
 import { PlayerBox } from './PlayerBox.tsx';
 import { fallbackNumberOf, playerBoxContent } from './playerBox.ts';
 import { usePlayerShortcuts } from './usePlayerShortcuts.ts';
+import { useVideoFailure } from './useVideoFailure.ts';
 import { VideoPlayer } from './VideoPlayer.tsx';
 
 /** One episode of the primary site: its player, its servers, and the series around it. */
@@ -36,24 +37,12 @@ export function WatchScreen() {
   return <WatchView episode={episode.data} />;
 }
 
-/**
- * After a direct video fails, its server is resolved once more. `failedUrl` is the address that
- * failed and `at` the time of the result it came from, so that a new result with the same
- * address counts as a second failure instead of leaving the dead player on screen.
- */
-interface VideoRetry {
-  failedUrl: string;
-  at: number;
-}
-
 function WatchView({ episode }: { episode: EpisodeDetail }) {
   const navigate = useNavigate();
   const anime = useQuery(animeDetailQuery(episode.animeId));
   const preferredQuality = useLibrary((library) => library.preferredQuality);
   const [chosen, setChosen] = useState<StreamServer | null>(null);
   const [fallbackMirror, setFallbackMirror] = useState<number | null>(null);
-  const [retry, setRetry] = useState<VideoRetry | null>(null);
-  const [failed, setFailed] = useState(false);
 
   const activeServer = useMemo(
     () =>
@@ -80,21 +69,17 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
     : episode.defaultStreamUrl
       ? { kind: 'embed', url: episode.defaultStreamUrl }
       : null;
-  const sameAddressAgain =
-    retry !== null && stream.dataUpdatedAt > retry.at && stream.data?.url === retry.failedUrl;
+  const video = useVideoFailure(stream, stream.data?.url ?? null);
   const content = playerBoxContent({
     activeServer,
     stream,
-    failed: failed || sameAddressAgain,
+    failed: video.failed,
     playable,
     fallbackMirror,
     fallback,
   });
 
-  const clearFlags = () => {
-    setRetry(null);
-    setFailed(false);
-  };
+  const clearFlags = video.clear;
   const chooseServerChip = (server: StreamServer) => {
     setChosen(server);
     setFallbackMirror(null);
@@ -108,14 +93,6 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
   const retryResolution = () => {
     clearFlags();
     void stream.refetch();
-  };
-  const onVideoError = (url: string) => {
-    if (retry === null) {
-      setRetry({ failedUrl: url, at: stream.dataUpdatedAt });
-      void stream.refetch();
-    } else {
-      setFailed(true);
-    }
   };
 
   const { nextEpisodeId, prevEpisodeId } = episode;
@@ -156,7 +133,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
               src={content.url}
               progressKey={episode.id}
               nextEpisodeId={nextEpisodeId}
-              onError={() => onVideoError(content.url)}
+              onError={() => video.onError(content.url)}
             />
           ) : content.kind === 'embed' ? (
             <EmbedPlayer key={content.url} src={content.url} title={episode.title} />
