@@ -50,18 +50,26 @@ function appProcesses() {
     .flatMap((pid) => [pid, ...childrenOf(pid)]);
 }
 
-function pssKiB() {
-  let total = 0;
+/** PSS in KiB of each of the application's processes, by program name. */
+function pssByProcess() {
+  const found = {};
   for (const pid of appProcesses()) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      total += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      found[name] = (found[name] ?? 0) + Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
     } catch {
       // gone
     }
   }
-  return total;
+  return found;
 }
+
+const pssKiB = () => Object.values(pssByProcess()).reduce((a, b) => a + b, 0);
+const breakdown = () =>
+  Object.entries(pssByProcess())
+    .map(([name, kib]) => `${name} ${mib(kib)}`)
+    .join(', ');
 
 async function restingPss() {
   await pause(REST_MS);
@@ -158,6 +166,7 @@ try {
   await openPath(driver, '/manga');
   await waitFor(driver, "return !!document.querySelector('.paged-grid .anime-card')", 'the home');
   const idle = await restingPss();
+  const idleBreakdown = breakdown();
 
   // The floor: the same scroll over an empty strip as tall as the chapter, in this window.
   await openPath(driver, `/read/${LONG_CHAPTER.id}`);
@@ -171,6 +180,7 @@ try {
 
   const reading = await scrollThrough(driver);
   const end = await restingPss();
+  const endBreakdown = breakdown();
   const endHeight = await heightOf(driver);
 
   await openPath(driver, '/manga');
@@ -199,6 +209,8 @@ try {
     `PSS after a quarter, half, three quarters, all of the chapter: ${reading.quarters.map(mib).join(', ')}`,
   );
   console.log(`PSS at rest on the last page:   ${mib(end)}  (${(end / idle).toFixed(2)}× idle)`);
+  console.log(`  by process, idle: ${idleBreakdown}`);
+  console.log(`  by process, at rest on the last page: ${endBreakdown}`);
   console.log(
     `PSS after leaving the reader:   ${mib(after)}  (${(after / idle).toFixed(2)}× idle)`,
   );

@@ -16,7 +16,8 @@ export function createNearViewWatch(root: Element | null): Watch {
   const listeners = new Map<Element, NearChange>();
   const observer = new IntersectionObserver(
     (entries) => {
-      for (const entry of entries) listeners.get(entry.target)?.(entry.isIntersecting, entry.boundingClientRect.height);
+      for (const entry of entries)
+        listeners.get(entry.target)?.(entry.isIntersecting, entry.boundingClientRect.height);
     },
     { root, rootMargin: NEAR_VIEW_MARGIN },
   );
