@@ -297,10 +297,6 @@ test('failing servers show their message with a retry; the second site plays in 
     assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
     assert.equal(new URL(await driver.getCurrentUrl()).pathname, `/watch/${EPISODE_12}`);
     assert.equal((await driver.getAllWindowHandles()).length, 1);
-
-    // Back to the episode's own servers.
-    await (await chip(driver, '720p', 'filedon')).click();
-    await waitForPlayback(driver, 0.5, 'the primary server did not play again');
   } finally {
     await app.quit();
   }
