@@ -70,44 +70,19 @@ Updater::Updater(services::ResourceTable& resources, UpdaterDeps deps)
       user_agent_("Sorvani-Updater/" + deps_.config.current_version) {
   if (!current_version_)
     throw UpdateError("the updater's current version is not a semantic version");
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  worker_ = std::thread([this] { run(); });
 }
+
+Updater::CurlLibrary::CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+Updater::CurlLibrary::~CurlLibrary() { curl_global_cleanup(); }
 
 Updater::~Updater() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
-  curl_global_cleanup();
-}
-
-void Updater::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
-  wake_.notify_one();
-}
-
-void Updater::run() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
+  // The running task's transfer ends at its next progress check; the queue then stops.
+  stopping_ = true;
 }
 
 void Updater::check(bridge::Responder respond) {
-  post([this, respond = std::move(respond)] {
+  work_.post([this, respond = std::move(respond)] {
     answer_failures(respond, [&] { respond(bridge::Reply::json(find_release())); });
   });
 }
@@ -177,7 +152,7 @@ void Updater::install_package(Handle& handle, const bridge::Responder& respond) 
 }
 
 void Updater::download(std::int64_t rid, bridge::Responder respond) {
-  post([this, rid, respond = std::move(respond)] {
+  work_.post([this, rid, respond = std::move(respond)] {
     answer_failures(respond, [&] {
       fetch_package(*handle(rid));
       respond(bridge::Reply::null());
@@ -186,13 +161,13 @@ void Updater::download(std::int64_t rid, bridge::Responder respond) {
 }
 
 void Updater::install(std::int64_t rid, bridge::Responder respond) {
-  post([this, rid, respond = std::move(respond)] {
+  work_.post([this, rid, respond = std::move(respond)] {
     answer_failures(respond, [&] { install_package(*handle(rid), respond); });
   });
 }
 
 void Updater::download_and_install(std::int64_t rid, bridge::Responder respond) {
-  post([this, rid, respond = std::move(respond)] {
+  work_.post([this, rid, respond = std::move(respond)] {
     answer_failures(respond, [&] {
       std::shared_ptr<Handle> found = handle(rid);
       fetch_package(*found);

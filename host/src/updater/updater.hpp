@@ -1,18 +1,16 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
 #include "services/resources/resource_table.hpp"
+#include "services/work_queue.hpp"
 #include "updater/config.hpp"
 #include "updater/handover.hpp"
 #include "updater/minisign.hpp"
@@ -55,14 +53,18 @@ class Updater {
 
  private:
   class Handle;
+  // libcurl's global state, held for as long as the updater (its last member) is working.
+  struct CurlLibrary {
+    CurlLibrary();
+    ~CurlLibrary();
+  };
 
-  void post(std::function<void()> task);
-  void run();
   bridge::Json find_release();
   std::shared_ptr<Handle> handle(std::int64_t rid) const;
   void fetch_package(Handle& handle);
   void install_package(Handle& handle, const bridge::Responder& respond);
 
+  CurlLibrary curl_;
   services::ResourceTable& resources_;
   UpdaterDeps deps_;
   PublicKey public_key_;
@@ -70,11 +72,11 @@ class Updater {
   std::string user_agent_;
 
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
   std::vector<bridge::Responder> unanswered_;
+  // Cancels running transfers once the updater is ending.
   std::atomic<bool> stopping_ = false;
-  std::thread worker_;
+  // Last: it stops, waiting for the task under way, before everything the tasks use.
+  services::WorkQueue work_;
 };
 
 // Registers updater.check, updater.download, updater.install and updater.downloadAndInstall.

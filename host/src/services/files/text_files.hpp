@@ -4,7 +4,7 @@
 
 #include "bridge/dispatcher.hpp"
 #include "services/files/file_grants.hpp"
-#include "services/files/work_queue.hpp"
+#include "services/work_queue.hpp"
 
 namespace sorvani::services {
 

@@ -1,4 +1,4 @@
-#include "services/files/work_queue.hpp"
+#include "services/work_queue.hpp"
 
 namespace sorvani::services {
 

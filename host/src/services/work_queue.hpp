@@ -8,7 +8,7 @@
 
 namespace sorvani::services {
 
-// One worker thread that runs tasks in the order they were given, so file work never holds up
+// One worker thread that runs tasks in the order they were given, so slow work never holds up
 // the main thread. Destroying the queue drops the tasks not yet started and waits for the one
 // running.
 class WorkQueue {
