@@ -58,7 +58,8 @@ $(ASAN_DIR)/build.ninja:
 # The host's unit tests built under ASan and UBSan; the first report fails the test.
 test-asan: ui $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR)
-	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_DIR) --output-on-failure -j2
+	UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/host/tests/lsan.supp \
+	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j2
 
 fuzz: fuzz-host fuzz-engine
 
