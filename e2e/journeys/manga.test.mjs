@@ -245,17 +245,7 @@ test('reading manga', async (t) => {
       await pressKey(driver, Key.END);
       await until('the last page at the top', async () => (await pageAtLine(driver)) === 11);
       await until('page 0 saved', async () => (await readingRow(driver, 'kota-awan')).page === 0);
-      const firstPicture = () =>
-        driver.executeScript('return !!document.querySelector(\'[data-page-index="0"] img\')');
-      await until('the first page, far above, letting go of its picture', async () => {
-        return !(await firstPicture());
-      });
-      assert.equal(await pageAtLine(driver), 11, 'the pages keep their heights');
       await screenshot(driver, 'reader-end-wide.png');
-      await pressKey(driver, Key.HOME);
-      await until('the first page shown again', async () => (await pageBoxes(driver))[0].loaded);
-      await pressKey(driver, Key.END);
-      await until('the last page again', async () => (await pageAtLine(driver)) === 11);
 
       // The next chapter's second page fails until the fault is lifted.
       await overrideFixture('komiku', '/uploads/halaman/kota-awan-chapter-40/02.jpg', {

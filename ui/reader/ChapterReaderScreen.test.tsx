@@ -23,15 +23,6 @@ let http: FixtureHttp;
 
 beforeEach(() => {
   stubFrameEnvironment({ narrow: false });
-  // Every page counts as near the view.
-  vi.stubGlobal(
-    'IntersectionObserver',
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
   http = fixtureHttp();
   vi.mocked(hostFetch).mockImplementation(http);
   commitLibrary(DEFAULT_LIBRARY);

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { Link, useParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import { ChevronRight } from 'lucide-react';
@@ -10,7 +10,6 @@ import { mangaPath, readPath } from '../manga/paths.ts';
 import { ChapterNavBar } from './ChapterNavBar.tsx';
 import { chapterNeighbours } from './chapterNeighbours.ts';
 import { allowPageZoom } from './inputGuards.ts';
-import { NearViewContext, createNearViewWatch } from './nearView.ts';
 import { ReaderPageImage } from './ReaderPageImage.tsx';
 import { usePagePosition } from './usePagePosition.ts';
 import { useReaderKeys } from './useReaderKeys.ts';
@@ -39,8 +38,6 @@ export function ChapterReaderScreen() {
     pages?.title,
   );
   const ready = pages !== undefined;
-  // Made when the pages are there, by which time the frame's scroll area is in the page.
-  const nearView = useMemo(() => (ready ? createNearViewWatch(area.current) : null), [area, ready]);
 
   useEffect(() => allowPageZoom(), []);
 
@@ -75,13 +72,11 @@ export function ChapterReaderScreen() {
         </div>
         <ChapterNavBar previous={previous} next={next} mangaId={mangaId} />
       </header>
-      <NearViewContext value={nearView}>
-        <div key={chapter.data.id} ref={strip} className="reader-strip">
-          {chapter.data.images.map((src, index) => (
-            <ReaderPageImage key={`${index}:${src}`} src={src} index={index} />
-          ))}
-        </div>
-      </NearViewContext>
+      <div key={chapter.data.id} ref={strip} className="reader-strip">
+        {chapter.data.images.map((src, index) => (
+          <ReaderPageImage key={`${index}:${src}`} src={src} index={index} />
+        ))}
+      </div>
       <footer className="reader-footer">
         {next ? (
           <Link to={readPath(next.id)} className="btn btn-primary reader-next">
