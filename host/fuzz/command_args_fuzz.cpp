@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/identity.hpp"
 #include "app/own_commands.hpp"
 #include "app/shell_services.hpp"
 #include "assets/asset_lookup.hpp"
+#include "identity.hpp"
 #include "require.hpp"
 #include "services/http/request.hpp"
 
@@ -36,7 +36,7 @@ class QuietWindow final : public shell::Window {
   }
 
  private:
-  std::string label_ = app::kMainWindow;
+  std::string label_ = kMainWindow;
 };
 
 class QuietShell final : public shell::Shell {
@@ -59,6 +59,10 @@ class QuietShell final : public shell::Shell {
   }
   std::optional<std::string> open_with_default_handler(const std::string&) override {
     return std::nullopt;
+  }
+  void open_with_default_handler_async(
+      const std::string&, std::function<void(std::optional<std::string>)> done) override {
+    done(std::nullopt);
   }
   void notify(const std::string&, const std::string&, std::function<void()>,
               std::function<void(std::optional<std::string>)> done) override {
@@ -85,8 +89,8 @@ struct Host {
   }
 
   services::ResourceTable resources;
-  bridge::Dispatcher dispatcher{app::kEmbeddedOrigin};
-  permissions::Permissions permissions{app::kEmbeddedOrigin};
+  bridge::Dispatcher dispatcher{kEmbeddedOrigin};
+  permissions::Permissions permissions{kEmbeddedOrigin};
   services::FileGrants grants;
   QuietShell shell;
   app::ServiceContext context{shell, dispatcher, permissions, grants, resources};
@@ -120,8 +124,7 @@ void check_request_headers(const bridge::Args& args) {
   } catch (const bridge::ArgumentError&) {
     return;
   }
-  for (const std::string& line :
-       services::http::header_lines(request, app::kEmbeddedOrigin, "ua")) {
+  for (const std::string& line : services::http::header_lines(request, kEmbeddedOrigin, "ua")) {
     require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
             "a request header line holds no line break or NUL");
   }
@@ -144,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<bridge::Reply> replies;
-  bridge::Caller caller{app::kMainWindow, app::kEmbeddedOrigin};
+  bridge::Caller caller{kMainWindow, kEmbeddedOrigin};
   h.dispatcher.dispatch(command, args, caller,
                         [&replies](bridge::Reply reply) { replies.push_back(std::move(reply)); });
   require(replies.size() == 1, "a call is answered exactly once");
