@@ -196,12 +196,11 @@ test('the anime browsing screens', async (t) => {
         (await driver.executeScript('return location.origin')) +
           '/watch/ksatria-bulan-perak-episode-12-sub-indo',
       );
-      // The browser's running list: a card whose poster address is relative shows the
-      // placeholder, and no picture is asked of the application's own origin.
-      const roti = await driver.findElement(
+      // The browser's running list holds a card whose poster address is relative on its page:
+      // the engine makes it absolute, so no picture is asked of the application's own origin.
+      await driver.findElement(
         By.xpath("//a[contains(@class,'anime-card')][.//*[normalize-space()='Toko Roti Ajaib']]"),
       );
-      await roti.findElement(By.css('[aria-label="Poster tidak tersedia"]'));
       const pictures = await driver.executeScript(
         "return [...document.querySelectorAll('img')].map((img) => img.getAttribute('src'))",
       );
