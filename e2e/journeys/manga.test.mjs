@@ -161,11 +161,11 @@ test('reading manga', async (t) => {
     await t.test('a title shows its reading buttons, favorite switch and chapters', async () => {
       await click(driver, '.paged-grid .anime-card-title', 'Kota Awan');
       await until('the title', async () => (await heading(driver)) === 'Kota Awan');
-      await findByText(driver, '.detail-actions a', 'Mulai baca');
-      await findByText(driver, '.detail-actions a', 'Terbaru: Ch 40');
+      await findByText(driver, '.detail-buttons a', 'Mulai baca');
+      await findByText(driver, '.detail-buttons a', 'Terbaru: Ch 40');
       await findByText(driver, '.detail-count', '0 dari 2 dibaca');
-      await click(driver, '.detail-actions button', 'Tambah ke Favorit');
-      const favorite = await findByText(driver, '.detail-actions button', 'Favorit');
+      await click(driver, '.detail-buttons button', 'Tambah ke Favorit');
+      const favorite = await findByText(driver, '.detail-buttons button', 'Favorit');
       assert.equal(await favorite.getAttribute('aria-pressed'), 'true');
       const stored = await driver.executeScript(
         "return JSON.parse(localStorage.getItem('tayora:library')).mangaFavorites",
@@ -178,7 +178,7 @@ test('reading manga', async (t) => {
     });
 
     await t.test('a chapter opens at the top and the page read is saved at rest', async () => {
-      await click(driver, '.detail-actions a', 'Mulai baca');
+      await click(driver, '.detail-buttons a', 'Mulai baca');
       await until('the reader', async () => (await path(driver)) === '/read/kota-awan-chapter-39');
       await findByText(driver, 'h1', 'Chapter 39');
       assert.equal(await viewport(driver), ZOOMABLE_VIEWPORT);
@@ -290,14 +290,14 @@ test('reading manga', async (t) => {
       await until('the title', async () => (await heading(driver)) === 'Kota Awan');
       await until('the locked viewport', async () => (await viewport(driver)) === LOCKED_VIEWPORT);
       await findByText(driver, '.detail-count', '2 dari 2 dibaca');
-      await findByText(driver, '.detail-actions a', 'Lanjut Ch 40');
-      assert.equal((await driver.findElements(By.css('.detail-actions a'))).length, 1);
+      await findByText(driver, '.detail-buttons a', 'Lanjut Ch 40');
+      assert.equal((await driver.findElements(By.css('.detail-buttons a'))).length, 1);
     });
 
     await t.test('the screens at 400 px', async () => {
       await resizeTo(driver, 400, 700);
       await screenshot(driver, 'manga-detail-narrow.png');
-      await click(driver, '.detail-actions a', 'Lanjut Ch 40');
+      await click(driver, '.detail-buttons a', 'Lanjut Ch 40');
       await until('the reader', async () => (await heading(driver)) === 'Chapter 40');
       await until('the first page', async () => (await pageBoxes(driver))[0]?.loaded);
       await screenshot(driver, 'reader-narrow.png');

@@ -6,7 +6,7 @@ import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
 import type { LinkRef } from '../../engine/shared/records.ts';
 import { animeDetailQuery } from '../../engine/queries.ts';
 import type { HistoryEntry } from '../../library/index.ts';
-import { episodeLabel, episodeNumberOf, PosterImage } from '../components/index.ts';
+import { animePath, episodeLabel, episodeNumberOf, PosterImage } from '../components/index.ts';
 
 interface ScheduleStopProps {
   anime: LinkRef;
@@ -53,7 +53,7 @@ export function ScheduleStop({ anime, color, favorite, watched }: ScheduleStopPr
   const mark = progressMark(detail.data, watched);
   return (
     <li className="schedule-stop" style={style}>
-      <Link to={`/anime/${anime.id}`} className="schedule-stop-link">
+      <Link to={animePath(anime.id)} className="schedule-stop-link">
         <span className={watched ? 'schedule-station is-watching' : 'schedule-station'} />
         {detail.isPending ? (
           <div className="skeleton schedule-stop-poster" />

@@ -9,6 +9,8 @@ import {
   chapterNumberOf,
   episodeLabel,
   episodeNumberOf,
+  readPath,
+  watchPath,
 } from '../components/index.ts';
 
 export const EPISODE_PAGE_SIZE = 50;
@@ -30,7 +32,7 @@ export const LIST_KINDS: Readonly<Record<ListKind, ListKindRules>> = {
   episode: {
     unit: 'episode',
     done: 'ditonton',
-    path: (id) => `/watch/${id}`,
+    path: watchPath,
     numberOf: episodeNumberOf,
     labelOf: episodeLabel,
     mark: markEpisodesWatched,
@@ -38,7 +40,7 @@ export const LIST_KINDS: Readonly<Record<ListKind, ListKindRules>> = {
   chapter: {
     unit: 'chapter',
     done: 'dibaca',
-    path: (id) => `/read/${id}`,
+    path: readPath,
     numberOf: chapterNumberOf,
     labelOf: chapterLabel,
     mark: markChaptersRead,

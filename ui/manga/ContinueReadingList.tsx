@@ -2,12 +2,13 @@ import { Link } from 'react-router';
 import { BookOpen, ChevronRight, X } from 'lucide-react';
 import { removeReading, useLibrary } from '../../library/index.ts';
 import {
-  PosterImage,
-  ScreenSection,
   continueRowVisibility,
+  mangaPath,
+  PosterImage,
+  readPath,
   relativeTime,
+  ScreenSection,
 } from '../components/index.ts';
-import { mangaPath, readPath } from './paths.ts';
 
 /** The titles read last, each with a link back into its chapter. */
 export function ContinueReadingList() {

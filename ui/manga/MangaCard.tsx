@@ -1,7 +1,6 @@
 import { Link } from 'react-router';
 import type { MangaSummary } from '../../engine/komiku/index.ts';
-import { PosterImage } from '../components/index.ts';
-import { mangaPath } from './paths.ts';
+import { mangaPath, PosterImage } from '../components/index.ts';
 
 interface MangaCardProps {
   manga: MangaSummary;

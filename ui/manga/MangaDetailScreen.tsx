@@ -11,8 +11,13 @@ import {
   type ReadingEntry,
 } from '../../library/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
-import { ErrorNotice, HeroBackdrop, PosterImage, chapterLabel } from '../components/index.ts';
-import { readPath } from './paths.ts';
+import {
+  chapterLabel,
+  ErrorNotice,
+  HeroBackdrop,
+  PosterImage,
+  readPath,
+} from '../components/index.ts';
 
 interface ReadingAction {
   label: string;
@@ -90,7 +95,7 @@ function MangaDetailView({ manga }: { manga: MangaDetail }) {
   return (
     <div className="manga-detail">
       <HeroBackdrop src={manga.posterUrl}>
-        <div className="detail-hero">
+        <div className="detail-header">
           <PosterImage src={manga.posterUrl} title={manga.title} className="detail-poster" />
           <div className="detail-info">
             <h1 className="detail-title">{manga.title}</h1>
@@ -117,7 +122,7 @@ function MangaDetailView({ manga }: { manga: MangaDetail }) {
                 ))}
               </ul>
             ) : null}
-            <div className="detail-actions">
+            <div className="detail-buttons">
               {primary ? (
                 <Link to={readPath(primary.chapterId)} className="btn btn-primary">
                   <BookOpen size={18} aria-hidden="true" />
@@ -131,7 +136,11 @@ function MangaDetailView({ manga }: { manga: MangaDetail }) {
               ) : null}
               <button
                 type="button"
-                className={isFavorite ? 'btn btn-secondary is-favorite' : 'btn btn-secondary'}
+                className={
+                  isFavorite
+                    ? 'btn btn-secondary favorite-button is-favorite'
+                    : 'btn btn-secondary favorite-button'
+                }
                 aria-pressed={isFavorite}
                 onClick={toggleFavorite}
               >

@@ -16,7 +16,13 @@ import {
 } from '../../engine/otakudesu/index.ts';
 import type { StreamSource } from '../../engine/shared/index.ts';
 import { recordWatch, setSeenEpisodeCount, useLibrary } from '../../library/index.ts';
-import { EpisodeTrack, ErrorNotice, episodeNumberOf, watchPath } from '../components/index.ts';
+import {
+  animePath,
+  EpisodeTrack,
+  ErrorNotice,
+  episodeNumberOf,
+  watchPath,
+} from '../components/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
 import { MirrorChips } from './MirrorChips.tsx';
@@ -150,7 +156,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
             <h1 className="watch-title">{episode.title}</h1>
             <WatchTrack episode={episode} />
             {episode.animeId ? (
-              <Link to={`/anime/${episode.animeId}`} className="link-quiet watch-series-link">
+              <Link to={animePath(episode.animeId)} className="link-quiet watch-series-link">
                 <ArrowLeft size={16} aria-hidden="true" />
                 {anime.data ? `${anime.data.title} · semua episode` : 'Semua episode'}
               </Link>

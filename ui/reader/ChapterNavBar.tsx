@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Link } from 'react-router';
 import { ChevronLeft, ChevronRight, List } from 'lucide-react';
 import type { ChapterRef } from '../../engine/komiku/index.ts';
-import { mangaPath, readPath } from '../manga/paths.ts';
+import { mangaPath, readPath } from '../components/index.ts';
 
 interface ChapterNavBarProps {
   previous: ChapterRef | null;

@@ -1,7 +1,7 @@
 import { useEffect, useRef, type RefObject } from 'react';
 import { useNavigate } from 'react-router';
 import type { ChapterRef } from '../../engine/komiku/index.ts';
-import { readPath } from '../manga/paths.ts';
+import { readPath } from '../components/index.ts';
 import { isEditable } from './inputGuards.ts';
 import { holdPageAtTop, pageElements } from './usePagePosition.ts';
 

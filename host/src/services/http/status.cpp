@@ -101,16 +101,6 @@ std::string status_text(const StatusLine& status) {
   return status.reason.empty() ? std::string(standard_reason(status.code)) : status.reason;
 }
 
-std::optional<HeaderField> parse_header_field(std::string_view line) {
-  std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  std::string_view value = line.substr(colon + 1);
-  std::size_t begin = value.find_first_not_of(" \t");
-  value = begin == std::string_view::npos ? std::string_view() : value.substr(begin);
-  value = value.substr(0, value.find_last_not_of(" \t") + 1);
-  return HeaderField{std::string(line.substr(0, colon)), std::string(value)};
-}
-
 std::string octets_as_text(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

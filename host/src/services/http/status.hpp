@@ -12,20 +12,11 @@ struct StatusLine {
   std::string reason;
 };
 
-struct HeaderField {
-  std::string name;
-  std::string value;
-};
-
 // Reads a status line such as "HTTP/1.1 404 Not Found" or "HTTP/2 200".
 std::optional<StatusLine> parse_status_line(std::string_view line);
 
 // The reason phrase as sent, or the standard phrase of the code when none was sent.
 std::string status_text(const StatusLine& status);
-
-// Reads a header line "Name: value" (without its line end): the name as sent, the value without
-// the blanks around it. nullopt for a line without a colon or with an empty name.
-std::optional<HeaderField> parse_header_field(std::string_view line);
 
 // Header values and status texts are octets, not text: each byte becomes the character of the same
 // number (ISO-8859-1), which is how the page's Headers and Response read them. Any byte sequence,
