@@ -2,10 +2,11 @@ import { hostFetch } from '../bridge/http.ts';
 import { openUrl } from '../bridge/opener.ts';
 import { relaunch } from '../bridge/process.ts';
 import { checkForUpdate, downloadAndInstall, type HostUpdate } from '../bridge/updater.ts';
+import { version } from '../package.json';
 import { isMobileHost } from './platform.ts';
 
-/** The version of this build. */
-export const INSTALLED_VERSION = '0.4.0';
+/** The version of this build, the one the host and the package carry too. */
+export const INSTALLED_VERSION = version;
 
 /** The latest published release of the program, as the GitHub REST API describes it. */
 export const RELEASE_API_URL = 'https://api.github.com/repos/velmor/tayora-desktop/releases/latest';
