@@ -11,6 +11,7 @@ import {
   type LibraryState,
 } from '../../library/index.ts';
 import { AnimeDetailScreen } from './AnimeDetailScreen.tsx';
+import { detail } from './testSupport.ts';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
   ...(await original<typeof import('../../engine/otakudesu/index.ts')>()),
@@ -24,26 +25,18 @@ const episodes = (count: number) =>
     title: `Episode ${count - i}`,
   }));
 
-const anime: AnimeDetail = {
-  id: 'ksatria',
+const anime = detail('ksatria', {
   title: 'Ksatria Bulan Perak',
-  japaneseTitle: null,
   posterUrl: null,
-  score: null,
-  type: 'TV',
   status: 'Completed',
   totalEpisodes: '12',
   duration: '24 min. per ep.',
-  aired: null,
-  studios: null,
-  genres: [],
-  synopsis: [],
   episodes: episodes(12),
-};
+});
 
-function renderDetail(detail: Partial<AnimeDetail>, library: Partial<LibraryState> = {}) {
+function renderDetail(over: Partial<AnimeDetail>, library: Partial<LibraryState> = {}) {
   commitLibrary({ ...DEFAULT_LIBRARY, ...library });
-  vi.mocked(fetchAnimeDetail).mockResolvedValue({ ...anime, ...detail });
+  vi.mocked(fetchAnimeDetail).mockResolvedValue({ ...anime, ...over });
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const router = createMemoryRouter([{ path: '/anime/:animeId', element: <AnimeDetailScreen /> }], {
     initialEntries: ['/anime/ksatria'],
@@ -100,8 +93,8 @@ test.each<[string, Partial<AnimeDetail>, Partial<LibraryState>, string[]]>([
     {},
     ['Tambah ke Favorit'],
   ],
-])('%s', async (_, detail, library, buttons) => {
-  await renderDetail(detail, library);
+])('%s', async (_, over, library, buttons) => {
+  await renderDetail(over, library);
   expect(buttonRow()).toEqual(buttons);
 });
 
@@ -118,8 +111,8 @@ test.each<[Partial<AnimeDetail>, string[]]>([
     { score: '7.9', totalEpisodes: 'Unknown', status: 'Ongoing' },
     ['7.9', 'TV', 'Sedang tayang', '24 mnt/ep'],
   ],
-])('the meta row of %j reads %j, a dot before all but a leading item', async (detail, items) => {
-  await renderDetail(detail);
+])('the meta row of %j reads %j, a dot before all but a leading item', async (over, items) => {
+  await renderDetail(over);
   const row = [...document.querySelectorAll('.detail-meta > *')];
   expect(row.map((item) => item.textContent)).toEqual(items);
   expect(row.map((item) => item.classList.contains('has-dot'))).toEqual(items.map((_, i) => i > 0));
