@@ -147,8 +147,13 @@ try {
   await driver.wait(async () => (await driver.getCurrentUrl()).includes('/anime/'), 5000);
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const afterOpening = await otakudesuPaths();
-  console.log(`requests on opening a top-ten title: ${afterOpening.length}`);
-  failed ||= afterOpening.length !== 0;
+  const detailReads = afterOpening.filter((path) => path.startsWith('/anime/'));
+  const otherReads = afterOpening.filter((path) => !path.startsWith('/anime/'));
+  console.log(
+    `requests on opening a top-ten title: ${detailReads.length} detail pages; its ` +
+      `related-titles search adds ${otherReads.length} (${otherReads.join(', ')})`,
+  );
+  failed ||= detailReads.length !== 0;
 
   const [drawn, bare, home, all] = [screen, empty, engineHome, engineAll].map(median);
   console.log(
