@@ -1,5 +1,6 @@
 import { useRef, useState } from 'react';
 import { Outlet, useLocation, useNavigationType } from 'react-router';
+import { NewReleaseNotifier, usePathOpener } from '../watcher/index.ts';
 import { BottomTabBar } from './BottomTabBar.tsx';
 import { LibrarySaveBanner } from './LibrarySaveBanner.tsx';
 import { MobileHeader } from './MobileHeader.tsx';
@@ -30,9 +31,11 @@ export function AppFrame() {
   });
   if (chosen !== remembered) remember(chosen);
   const transition = chosen.transition;
+  usePathOpener();
 
   return (
     <div className="app-frame">
+      <NewReleaseNotifier />
       <SideRail />
       <div className="app-column">
         <MobileHeader />

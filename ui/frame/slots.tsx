@@ -1,12 +1,12 @@
 import { UpdateBanner } from '../../services/UpdateBanner.tsx';
+import { NewItemsBadge } from '../watcher/index.ts';
 
 /**
  * Places the frame keeps for the background services: the count of favorites with new episodes
- * or chapters beside "Favorit", and the update banner above the content. The badge shows nothing
- * until its service fills it.
+ * or chapters beside "Favorit", and the update banner above the content.
  */
-export function NewItemsBadgeSlot(_props: { className: string }) {
-  return null;
+export function NewItemsBadgeSlot({ className }: { className: string }) {
+  return <NewItemsBadge className={className} />;
 }
 
 export function UpdateBannerSlot() {

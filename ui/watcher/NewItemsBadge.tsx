@@ -1,0 +1,19 @@
+import { watchAnimeFavorites, watchMangaFavorites } from './watchers.ts';
+
+/**
+ * The number of favorites with new episodes or chapters, beside the favorites entry of the
+ * navigation; nothing while there are none. Reads the notifier's cached pages without polling.
+ */
+export function NewItemsBadge({ className }: { className?: string }) {
+  const count = watchAnimeFavorites().size + watchMangaFavorites().size;
+  if (count === 0) return null;
+  return (
+    <span
+      role="status"
+      className={className ? `new-items-badge ${className}` : 'new-items-badge'}
+      aria-label={`${count} favorit punya episode atau chapter baru`}
+    >
+      {count}
+    </span>
+  );
+}
