@@ -1,0 +1,240 @@
+// The new-release watcher in the real window with the real notification daemon: a favorite
+// whose page lists more episodes or chapters at the next poll raises one desktop notification,
+// while the window is hidden; activating it brings the window back on the title's screen, and
+// the count beside "Favorit" goes once the user has seen the page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { By } from 'selenium-webdriver';
+import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
+import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
+
+const POLL_INTERVAL_MS = 30 * 60_000;
+
+const x = (command, ...args) =>
+  execFileSync(command, args, { env: process.env, encoding: 'utf8' }).trim();
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Polls `probe` until it gives something other than undefined, null or false. */
+async function until(what, probe, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe().catch(() => false);
+    if (value !== undefined && value !== null && value !== false) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await pause(100);
+  }
+}
+
+/**
+ * The page's clock for the poll: every interval of 30 minutes the page starts from now on is
+ * recorded, and `__passPollInterval()` runs each one as if its 30 minutes had passed (answering
+ * how many ran). Other timers are left alone.
+ */
+const POLL_CLOCK = `
+  const interval = arguments[0];
+  const every = window.setInterval.bind(window);
+  const stop = window.clearInterval.bind(window);
+  const polls = new Map();
+  window.setInterval = (callback, delay, ...rest) => {
+    const id = every(callback, delay, ...rest);
+    if (delay === interval) polls.set(id, callback);
+    return id;
+  };
+  window.clearInterval = (id) => {
+    polls.delete(id);
+    stop(id);
+  };
+  window.__passPollInterval = () => {
+    for (const callback of polls.values()) callback();
+    return polls.size;
+  };
+`;
+
+const library = (driver) =>
+  driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library'))");
+
+const pathOf = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
+
+/**
+ * The count beside "Favorit" in the side rail, with its accessible label; null when none shows.
+ * The bottom tab bar of a narrow window must show the same.
+ */
+const railBadge = async (driver) => {
+  const [rail, tabBar] = await driver.executeScript(() =>
+    ['.side-rail', '.tab-bar'].map((bar) => {
+      const badge = document.querySelector(`${bar} a[href="/favorites"] .new-items-badge`);
+      return badge && { text: badge.textContent, label: badge.getAttribute('aria-label') };
+    }),
+  );
+  assert.deepEqual(tabBar, rail, 'the tab bar shows the count of the side rail');
+  return rail;
+};
+
+const shownWindow = () => x('xdotool', 'search', '--onlyvisible', '--name', '^Sorvani$');
+
+const mapState = (xWindow) => /Map State: (\w+)/.exec(x('xwininfo', '-id', xWindow))[1];
+
+const newestInHistory = () => {
+  const entries = JSON.parse(x('dunstctl', 'history')).data[0];
+  const newest = entries.reduce((a, b) => (b.id.data > a.id.data ? b : a));
+  return { summary: newest.summary.data, body: newest.body.data };
+};
+
+/** A copy of a fixture page with `rows` put in front of the first line that `before` matches. */
+function pageWithRows(file, before, rows) {
+  const page = readFileSync(file, 'utf8');
+  const at = page.indexOf(before);
+  assert.ok(at >= 0, `${file} has no ${before}`);
+  return page.slice(0, at) + rows.join('\n') + '\n' + page.slice(at);
+}
+
+const ROBOT_SAWAH = 'robot-sawah-sub-indo';
+const ROBOT_SAWAH_PAGE = 'e2e/fixtures/otakudesu/anime/robot-sawah-sub-indo/index.html';
+const episodeRow = (n) =>
+  `<li><span> <a href="{{otakudesu}}/episode/robot-sawah-episode-${n}-sub-indo/">` +
+  `Robot Sawah Episode ${n} Subtitle Indonesia</a> </span> <span class="zeebr">${n} April,2025</span></li>`;
+
+const NAGA_PERAK = 'naga-perak';
+const NAGA_PERAK_PAGE = 'e2e/fixtures/komiku/manga/naga-perak/index.html';
+const chapterRow = (n) =>
+  `<tr><td class="judulseries"><a href="/naga-perak-chapter-${n}/"><span>Chapter ${n}</span></a></td>` +
+  `<td class="tanggalseries">0${n - 10}/06/2025</td></tr>`;
+
+const HTML = 'text/html; charset=UTF-8';
+
+test('new episodes and chapters of favorites are announced and open their screens', async (t) => {
+  await resetFixtures();
+  x('dunstctl', 'close-all');
+  const app = await launchApp();
+  const { driver } = app;
+  try {
+    await pointSourcesAtFixtures(driver);
+
+    /**
+     * Favorites the title on its screen, leaves for the favorites, lets its site list two more
+     * items, hides the window and passes one poll interval. Answers once the daemon shows
+     * something.
+     */
+    async function favoriteThenPoll({ path, listKey, idKey, id, seenKey, seen, override }) {
+      await driver.get(`${EMBEDDED_ORIGIN}${path}`);
+      const add = await until('the favorite button', async () => {
+        const button = await driver.findElement(
+          By.xpath("//button[normalize-space()='Tambah ke Favorit']"),
+        );
+        return (await button.isDisplayed()) && button;
+      });
+      await driver.executeScript(POLL_CLOCK, POLL_INTERVAL_MS);
+      await add.click();
+      const row = (await library(driver))[listKey].find((entry) => entry[idKey] === id);
+      assert.equal(row[seenKey], seen, 'the favorite keeps the listed count as seen');
+      assert.equal(await railBadge(driver), null, 'a new favorite has nothing new');
+
+      await driver.findElement(By.css('.side-rail a[href="/favorites"]')).click();
+      await until('the favorites screen', async () => (await pathOf(driver)) === '/favorites');
+      await override();
+
+      x('dunstctl', 'close-all');
+      const xWindow = shownWindow();
+      x('xdotool', 'windowunmap', '--sync', xWindow);
+      await until(
+        'the page hidden',
+        async () => (await driver.executeScript('return document.visibilityState')) === 'hidden',
+      );
+      assert.equal(
+        await driver.executeScript('return window.__passPollInterval()'),
+        1,
+        'the new favorite is polled every 30 minutes',
+      );
+      await until('the notification', async () => x('dunstctl', 'count', 'displayed') === '1');
+      return xWindow;
+    }
+
+    /** Activates the shown notification and checks that it brought the window back at `path`. */
+    async function activate(xWindow, path) {
+      await pause(1000);
+      assert.equal(x('dunstctl', 'count', 'displayed'), '1', 'exactly one notification');
+      x('dunstctl', 'action', '0');
+      await until(`the screen ${path}`, async () => (await pathOf(driver)) === path);
+      await until('the window shown again', async () => mapState(xWindow) === 'IsViewable');
+      assert.equal(Number(x('xdotool', 'getwindowfocus')), Number(xWindow), 'the window has focus');
+      assert.equal(await driver.executeScript('return document.visibilityState'), 'visible');
+      x('dunstctl', 'close-all');
+    }
+
+    await t.test(
+      'an anime favorite: "2 episode baru", then its page clears the count',
+      async () => {
+        const xWindow = await favoriteThenPoll({
+          path: `/anime/${ROBOT_SAWAH}`,
+          listKey: 'favorites',
+          idKey: 'animeId',
+          id: ROBOT_SAWAH,
+          seenKey: 'seenEpisodeCount',
+          seen: 2,
+          override: () =>
+            overrideFixture('otakudesu', `/anime/${ROBOT_SAWAH}/`, {
+              contentType: HTML,
+              body: pageWithRows(
+                ROBOT_SAWAH_PAGE,
+                '<li><span> <a href="{{otakudesu}}/episode/robot-sawah-episode-2',
+                [episodeRow(4), episodeRow(3)],
+              ),
+            }),
+        });
+        assert.deepEqual(await railBadge(driver), {
+          text: '1',
+          label: '1 favorit punya episode atau chapter baru',
+        });
+        const favorite = (await library(driver)).favorites[0];
+        assert.deepEqual([favorite.seenEpisodeCount, favorite.notifiedEpisodeCount], [2, 4]);
+
+        await activate(xWindow, `/anime/${ROBOT_SAWAH}`);
+        assert.deepEqual(newestInHistory(), {
+          summary: favorite.title,
+          body: '2 episode baru sudah rilis',
+        });
+        await until('the count gone', async () => (await railBadge(driver)) === null);
+        assert.equal((await library(driver)).favorites[0].seenEpisodeCount, 4);
+      },
+    );
+
+    await t.test('a manga favorite: "2 chapter baru", then its page clears the count', async () => {
+      const xWindow = await favoriteThenPoll({
+        path: `/manga/${NAGA_PERAK}`,
+        listKey: 'mangaFavorites',
+        idKey: 'mangaId',
+        id: NAGA_PERAK,
+        seenKey: 'seenChapterCount',
+        seen: 1,
+        override: () =>
+          overrideFixture('komiku', `/manga/${NAGA_PERAK}/`, {
+            contentType: HTML,
+            body: pageWithRows(NAGA_PERAK_PAGE, '<tr>\n        <td class="judulseries">', [
+              chapterRow(14),
+              chapterRow(13),
+            ]),
+          }),
+      });
+      assert.deepEqual(await railBadge(driver), {
+        text: '1',
+        label: '1 favorit punya episode atau chapter baru',
+      });
+      const favorite = (await library(driver)).mangaFavorites[0];
+      assert.deepEqual([favorite.seenChapterCount, favorite.notifiedChapterCount], [1, 3]);
+
+      await activate(xWindow, `/manga/${NAGA_PERAK}`);
+      assert.deepEqual(newestInHistory(), {
+        summary: favorite.title,
+        body: '2 chapter baru sudah rilis',
+      });
+      await until('the count gone', async () => (await railBadge(driver)) === null);
+      assert.equal((await library(driver)).mangaFavorites[0].seenChapterCount, 3);
+    });
+  } finally {
+    await app.quit();
+    await resetFixtures();
+  }
+});
