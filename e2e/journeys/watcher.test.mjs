@@ -77,6 +77,7 @@ const shownWindow = () => x('xdotool', 'search', '--onlyvisible', '--name', '^So
 
 const mapState = (xWindow) => /Map State: (\w+)/.exec(x('xwininfo', '-id', xWindow))[1];
 
+/** The summary and body of the notification the daemon closed last. */
 const newestInHistory = () => {
   const entries = JSON.parse(x('dunstctl', 'history')).data[0];
   const newest = entries.reduce((a, b) => (b.id.data > a.id.data ? b : a));
@@ -91,17 +92,43 @@ function pageWithRows(file, before, rows) {
   return page.slice(0, at) + rows.join('\n') + '\n' + page.slice(at);
 }
 
-const ROBOT_SAWAH = 'robot-sawah-sub-indo';
-const ROBOT_SAWAH_PAGE = 'e2e/fixtures/otakudesu/anime/robot-sawah-sub-indo/index.html';
 const episodeRow = (n) =>
   `<li><span> <a href="{{otakudesu}}/episode/robot-sawah-episode-${n}-sub-indo/">` +
   `Robot Sawah Episode ${n} Subtitle Indonesia</a> </span> <span class="zeebr">${n} April,2025</span></li>`;
 
-const NAGA_PERAK = 'naga-perak';
-const NAGA_PERAK_PAGE = 'e2e/fixtures/komiku/manga/naga-perak/index.html';
 const chapterRow = (n) =>
   `<tr><td class="judulseries"><a href="/naga-perak-chapter-${n}/"><span>Chapter ${n}</span></a></td>` +
   `<td class="tanggalseries">0${n - 10}/06/2025</td></tr>`;
+
+/** Per kind: the title, where the library keeps it, and its page with two more items listed. */
+const KINDS = [
+  {
+    name: 'an anime favorite: "2 episode baru", then its page clears the count',
+    path: '/anime/robot-sawah-sub-indo',
+    site: 'otakudesu',
+    page: 'e2e/fixtures/otakudesu/anime/robot-sawah-sub-indo/index.html',
+    firstRow: '<li><span> <a href="{{otakudesu}}/episode/robot-sawah-episode-2',
+    newRows: [episodeRow(4), episodeRow(3)],
+    list: 'favorites',
+    seenKey: 'seenEpisodeCount',
+    notifiedKey: 'notifiedEpisodeCount',
+    counts: [2, 4],
+    body: '2 episode baru sudah rilis',
+  },
+  {
+    name: 'a manga favorite: "2 chapter baru", then its page clears the count',
+    path: '/manga/naga-perak',
+    site: 'komiku',
+    page: 'e2e/fixtures/komiku/manga/naga-perak/index.html',
+    firstRow: '<tr>\n        <td class="judulseries">',
+    newRows: [chapterRow(14), chapterRow(13)],
+    list: 'mangaFavorites',
+    seenKey: 'seenChapterCount',
+    notifiedKey: 'notifiedChapterCount',
+    counts: [1, 3],
+    body: '2 chapter baru sudah rilis',
+  },
+];
 
 const HTML = 'text/html; charset=UTF-8';
 
@@ -113,126 +140,69 @@ test('new episodes and chapters of favorites are announced and open their screen
   try {
     await pointSourcesAtFixtures(driver);
 
-    /**
-     * Favorites the title on its screen, leaves for the favorites, lets its site list two more
-     * items, hides the window and passes one poll interval. Answers once the daemon shows
-     * something.
-     */
-    async function favoriteThenPoll({ path, listKey, idKey, id, seenKey, seen, override }) {
-      await driver.get(`${EMBEDDED_ORIGIN}${path}`);
-      const add = await until('the favorite button', async () => {
-        const button = await driver.findElement(
-          By.xpath("//button[normalize-space()='Tambah ke Favorit']"),
-        );
-        return (await button.isDisplayed()) && button;
-      });
-      await driver.executeScript(POLL_CLOCK, POLL_INTERVAL_MS);
-      await add.click();
-      const row = (await library(driver))[listKey].find((entry) => entry[idKey] === id);
-      assert.equal(row[seenKey], seen, 'the favorite keeps the listed count as seen');
-      assert.equal(await railBadge(driver), null, 'a new favorite has nothing new');
+    for (const kind of KINDS) {
+      await t.test(kind.name, async () => {
+        const [seen, total] = kind.counts;
+        const favorite = async () => (await library(driver))[kind.list][0];
 
-      await driver.findElement(By.css('.side-rail a[href="/favorites"]')).click();
-      await until('the favorites screen', async () => (await pathOf(driver)) === '/favorites');
-      await override();
-
-      x('dunstctl', 'close-all');
-      const xWindow = shownWindow();
-      x('xdotool', 'windowunmap', '--sync', xWindow);
-      await until(
-        'the page hidden',
-        async () => (await driver.executeScript('return document.visibilityState')) === 'hidden',
-      );
-      assert.equal(
-        await driver.executeScript('return window.__passPollInterval()'),
-        1,
-        'the new favorite is polled every 30 minutes',
-      );
-      await until('the notification', async () => x('dunstctl', 'count', 'displayed') === '1');
-      return xWindow;
-    }
-
-    /** Activates the shown notification and checks that it brought the window back at `path`. */
-    async function activate(xWindow, path) {
-      await pause(1000);
-      assert.equal(x('dunstctl', 'count', 'displayed'), '1', 'exactly one notification');
-      x('dunstctl', 'action', '0');
-      await until(`the screen ${path}`, async () => (await pathOf(driver)) === path);
-      await until('the window shown again', async () => mapState(xWindow) === 'IsViewable');
-      assert.equal(Number(x('xdotool', 'getwindowfocus')), Number(xWindow), 'the window has focus');
-      assert.equal(await driver.executeScript('return document.visibilityState'), 'visible');
-      x('dunstctl', 'close-all');
-    }
-
-    await t.test(
-      'an anime favorite: "2 episode baru", then its page clears the count',
-      async () => {
-        const xWindow = await favoriteThenPoll({
-          path: `/anime/${ROBOT_SAWAH}`,
-          listKey: 'favorites',
-          idKey: 'animeId',
-          id: ROBOT_SAWAH,
-          seenKey: 'seenEpisodeCount',
-          seen: 2,
-          override: () =>
-            overrideFixture('otakudesu', `/anime/${ROBOT_SAWAH}/`, {
-              contentType: HTML,
-              body: pageWithRows(
-                ROBOT_SAWAH_PAGE,
-                '<li><span> <a href="{{otakudesu}}/episode/robot-sawah-episode-2',
-                [episodeRow(4), episodeRow(3)],
-              ),
-            }),
+        await driver.get(`${EMBEDDED_ORIGIN}${kind.path}`);
+        const add = await until('the favorite button', async () => {
+          const button = await driver.findElement(
+            By.xpath("//button[normalize-space()='Tambah ke Favorit']"),
+          );
+          return (await button.isDisplayed()) && button;
         });
+        await driver.executeScript(POLL_CLOCK, POLL_INTERVAL_MS);
+        await add.click();
+        assert.equal((await favorite())[kind.seenKey], seen, 'the listed count is kept as seen');
+        assert.equal(await railBadge(driver), null, 'a new favorite has nothing new');
+
+        // Away from the title's screen, which would take the new count as seen at once.
+        await driver.findElement(By.css('.side-rail a[href="/favorites"]')).click();
+        await until('the favorites screen', async () => (await pathOf(driver)) === '/favorites');
+        await overrideFixture(kind.site, `${kind.path}/`, {
+          contentType: HTML,
+          body: pageWithRows(kind.page, kind.firstRow, kind.newRows),
+        });
+
+        x('dunstctl', 'close-all');
+        const xWindow = shownWindow();
+        x('xdotool', 'windowunmap', '--sync', xWindow);
+        await until(
+          'the page hidden',
+          async () => (await driver.executeScript('return document.visibilityState')) === 'hidden',
+        );
+        assert.equal(
+          await driver.executeScript('return window.__passPollInterval()'),
+          1,
+          'the new favorite is polled every 30 minutes',
+        );
+        await until('the notification', async () => x('dunstctl', 'count', 'displayed') === '1');
+        await pause(1000);
+        assert.equal(x('dunstctl', 'count', 'displayed'), '1', 'exactly one notification');
         assert.deepEqual(await railBadge(driver), {
           text: '1',
           label: '1 favorit punya episode atau chapter baru',
         });
-        const favorite = (await library(driver)).favorites[0];
-        assert.deepEqual([favorite.seenEpisodeCount, favorite.notifiedEpisodeCount], [2, 4]);
+        const marked = await favorite();
+        assert.deepEqual([marked[kind.seenKey], marked[kind.notifiedKey]], [seen, total]);
 
-        await activate(xWindow, `/anime/${ROBOT_SAWAH}`);
-        assert.deepEqual(newestInHistory(), {
-          summary: favorite.title,
-          body: '2 episode baru sudah rilis',
-        });
+        x('dunstctl', 'action', '0');
+        await until(`the screen ${kind.path}`, async () => (await pathOf(driver)) === kind.path);
+        await until('the window shown again', async () => mapState(xWindow) === 'IsViewable');
+        assert.equal(
+          Number(x('xdotool', 'getwindowfocus')),
+          Number(xWindow),
+          'the window has focus',
+        );
+        assert.equal(await driver.executeScript('return document.visibilityState'), 'visible');
+        x('dunstctl', 'close-all');
+        assert.deepEqual(newestInHistory(), { summary: marked.title, body: kind.body });
+
         await until('the count gone', async () => (await railBadge(driver)) === null);
-        assert.equal((await library(driver)).favorites[0].seenEpisodeCount, 4);
-      },
-    );
-
-    await t.test('a manga favorite: "2 chapter baru", then its page clears the count', async () => {
-      const xWindow = await favoriteThenPoll({
-        path: `/manga/${NAGA_PERAK}`,
-        listKey: 'mangaFavorites',
-        idKey: 'mangaId',
-        id: NAGA_PERAK,
-        seenKey: 'seenChapterCount',
-        seen: 1,
-        override: () =>
-          overrideFixture('komiku', `/manga/${NAGA_PERAK}/`, {
-            contentType: HTML,
-            body: pageWithRows(NAGA_PERAK_PAGE, '<tr>\n        <td class="judulseries">', [
-              chapterRow(14),
-              chapterRow(13),
-            ]),
-          }),
+        assert.equal((await favorite())[kind.seenKey], total);
       });
-      assert.deepEqual(await railBadge(driver), {
-        text: '1',
-        label: '1 favorit punya episode atau chapter baru',
-      });
-      const favorite = (await library(driver)).mangaFavorites[0];
-      assert.deepEqual([favorite.seenChapterCount, favorite.notifiedChapterCount], [1, 3]);
-
-      await activate(xWindow, `/manga/${NAGA_PERAK}`);
-      assert.deepEqual(newestInHistory(), {
-        summary: favorite.title,
-        body: '2 chapter baru sudah rilis',
-      });
-      await until('the count gone', async () => (await railBadge(driver)) === null);
-      assert.equal((await library(driver)).mangaFavorites[0].seenChapterCount, 3);
-    });
+    }
   } finally {
     await app.quit();
     await resetFixtures();
