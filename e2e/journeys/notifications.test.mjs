@@ -27,6 +27,12 @@ test('a notification shows on the desktop and its activation opens its path', as
   const app = await launchApp();
   try {
     const { driver } = app;
+    // The interface starts listening for its own events once its frame shows; recording wraps
+    // the hook that it installs.
+    await driver.wait(
+      async () => (await driver.executeScript('return typeof window.__sorOpenPath')) === 'function',
+      10000,
+    );
     await driver.executeScript(RECORD_EVENTS);
 
     await t.test('the notification appears on the notification daemon', async () => {

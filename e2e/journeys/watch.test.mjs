@@ -51,12 +51,16 @@ const video = (driver) =>
                       duration: video.duration, ended: video.ended };
   `);
 
-async function waitForPlayback(driver, beyond, message) {
+/**
+ * Waits until the player plays beyond `beyond` seconds, of the address that `src` matches when
+ * given: right after a navigation the screen before may still show its own player.
+ */
+async function waitForPlayback(driver, beyond, message, src = /./) {
   let state;
   await driver.wait(
     async () => {
       state = await video(driver);
-      return state && !state.paused && state.time > beyond;
+      return state && src.test(state.src) && !state.paused && state.time > beyond;
     },
     PLAYBACK_WAIT,
     { toString: () => `${message}: ${JSON.stringify(state)}` },
@@ -191,7 +195,7 @@ test('a series: favorite and marks, an episode plays, resumes after a restart, a
       .findElement(By.css(`.watch-side .episode-grid-items a[href="/watch/${EPISODE_10}"]`))
       .click();
     await waitForPath(driver, `/watch/${EPISODE_10}`);
-    const tenth = await waitForPlayback(driver, 0.5, 'episode 10 did not play');
+    const tenth = await waitForPlayback(driver, 0.5, 'episode 10 did not play', /kbp10-/);
     assert.match(tenth.src, /kbp10-720\.mp4$/);
     for (let i = 0; i < 5; i++) await keys(driver, Key.ARROW_RIGHT);
     await waitForPath(driver, `/watch/${EPISODE_11}`);
