@@ -4,6 +4,7 @@ import { GenreScreen } from '../anime/GenreScreen.tsx';
 import { HomeScreen } from '../anime/HomeScreen.tsx';
 import { MovieScreen } from '../anime/MovieScreen.tsx';
 import { ScheduleScreen } from '../anime/ScheduleScreen.tsx';
+import { HistoryScreen } from '../library/HistoryScreen.tsx';
 import { MangaDetailScreen } from '../manga/MangaDetailScreen.tsx';
 import { MangaHomeScreen } from '../manga/MangaHomeScreen.tsx';
 import { WatchScreen } from '../player/WatchScreen.tsx';
@@ -60,7 +61,7 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'manga/:mangaId', element: <MangaDetailScreen /> },
   { path: 'read/:chapterId', element: <ChapterReaderScreen /> },
   { path: 'schedule', element: <ScheduleScreen /> },
-  { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
+  { path: 'history', element: <HistoryScreen /> },
   { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
   { path: 'settings', element: <SettingsScreen /> },
   { path: '*', element: <NotFoundScreen /> },
