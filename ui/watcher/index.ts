@@ -1,0 +1,1 @@
+export { watchAnimeFavorites, watchMangaFavorites } from './watchers.ts';
