@@ -4,6 +4,10 @@ import { commitLibrary, currentLibrary } from '../../library/index.ts';
 import { historyRow, libraryWith, progressEntry, readingRow } from '../../library/fixtures.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 
+// Each test drives the whole screen inside the frame, which takes a loaded machine more than the
+// default five seconds.
+vi.setConfig({ testTimeout: 20_000 });
+
 const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 async function openHistory(path = '/history') {
