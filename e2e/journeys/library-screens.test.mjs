@@ -4,8 +4,14 @@
 // followed titles, those with new episodes first, after their empty states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
-import { fixtures, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
+import {
+  fixtures,
+  overrideFixture,
+  pointSourcesAtFixtures,
+  resetFixtures,
+} from '../support/fixtures.mjs';
 import { click, findByText, screenshots, until } from '../support/page.mjs';
 
 const WAIT = 20000;
@@ -94,23 +100,52 @@ const rowTitles = (driver) => texts(driver, '.history-row-title');
 /** The numbers of the series' episode cells that carry the watched mark. */
 const markedCells = (driver) => texts(driver, '.episode-grid-items .episode-cell.is-marked');
 
-async function openSeries(driver) {
-  await driver.get(`${EMBEDDED_ORIGIN}/anime/${SERIES}`);
+/** Opens the page of an anime (`/anime/{id}`) or a manga (`/manga/{id}`) and waits for its list. */
+async function openTitle(driver, path, title) {
+  await driver.get(`${EMBEDDED_ORIGIN}${path}`);
+  await until('the title page', async () => (await heading(driver)) === title, WAIT);
   await until(
-    'the series page',
-    async () => (await heading(driver)) === 'Ksatria Bulan Perak',
-    WAIT,
-  );
-  await until(
-    'its episodes',
+    'its episodes or chapters',
     async () => (await texts(driver, '.episode-grid-items a')).length > 0,
   );
 }
 
+const openSeries = (driver) => openTitle(driver, `/anime/${SERIES}`, 'Ksatria Bulan Perak');
+
+async function addToFavorites(driver, path, title) {
+  await openTitle(driver, path, title);
+  await click(driver, 'button', 'Tambah ke Favorit');
+  await findByText(driver, 'button[aria-pressed="true"]', 'Favorit');
+}
+
+/** The series' page as the site lists it after two more episodes came out. */
+function seriesWithTwoMoreEpisodes() {
+  const page = readFileSync(`e2e/fixtures/otakudesu/anime/${SERIES}/index.html`, 'utf8');
+  const newest = page.split('\n').find((line) => line.includes('ksatria-bulan-perak-episode-12-'));
+  const episode = (n) => newest.replaceAll('12', String(n));
+  return page.replace(newest, `${episode(14)}\n${episode(13)}\n${newest}`);
+}
+
+/** Each favorite card as its title, with its badge when it has one. */
+const favoriteCards = (driver) =>
+  driver.executeScript(`
+    return [...document.querySelectorAll('.favorites-grid li')].map((card) => {
+      const title = card.querySelector('.anime-card-title').textContent;
+      const badge = card.querySelector('.anime-card-tag')?.textContent;
+      return badge ? title + ' ' + badge : title;
+    });`);
+
+/** The chip of a kind with its badge number, as "Anime" or "Anime 1". */
+const kindChips = (driver) =>
+  driver.executeScript(`
+    return [...document.querySelectorAll('[aria-label="Jenis"] button')].map((chip) =>
+      [chip.firstChild.textContent, chip.querySelector('.kind-tabs-badge')?.textContent]
+        .filter(Boolean).join(' '));`);
+
 test('the history and favorites screens', async (t) => {
   await resetFixtures();
-  const app = await launchApp();
-  const { driver } = app;
+  let app = await launchApp();
+  let { driver } = app;
   try {
     const { origins } = fixtures();
     await driver.executeScript(
@@ -121,6 +156,19 @@ test('the history and favorites screens', async (t) => {
     );
     await pointSourcesAtFixtures(driver);
     await driver.manage().window().setRect({ width: 1100, height: 700 });
+
+    await t.test('empty favorites point to the catalogues', async () => {
+      await click(driver, '.side-rail a', 'Favorit');
+      await until('the favorites', async () => (await heading(driver)) === 'Favorit');
+      await findByText(driver, '.empty-state-title', 'Belum ada anime favorit');
+      const browse = await findByText(driver, '.empty-state a', 'Jelajahi anime');
+      assert.equal(await browse.getAttribute('href'), `${EMBEDDED_ORIGIN}/`);
+      await click(driver, '[aria-label="Jenis"] button', 'Komik');
+      await findByText(driver, '.empty-state-title', 'Belum ada komik favorit');
+      assert.equal(await location(driver), '/favorites?tab=komik');
+      await click(driver, '.empty-state a', 'Jelajahi komik');
+      await until('the manga home', async () => (await location(driver)) === '/manga');
+    });
 
     await t.test('a watched episode heads the history and continues where it was', async () => {
       await openSeries(driver);
@@ -216,6 +264,45 @@ test('the history and favorites screens', async (t) => {
         await until('the manga home', async () => (await location(driver)) === '/manga');
       },
     );
+
+    await t.test('favorites with new episodes come first, counted on their tab', async () => {
+      await addToFavorites(driver, `/anime/${SERIES}`, 'Ksatria Bulan Perak');
+      await addToFavorites(driver, '/anime/kucing-penjaga-kuil-sub-indo', 'Kucing Penjaga Kuil');
+      await addToFavorites(driver, '/manga/pedang-senja', 'Pedang Senja');
+
+      // The site lists two more episodes of the series; the next start reads its page anew.
+      await overrideFixture('otakudesu', `/anime/${SERIES}/`, {
+        contentType: 'text/html; charset=utf-8',
+        body: seriesWithTwoMoreEpisodes(),
+      });
+      const { dataHome, cacheHome } = app.folders;
+      await app.quit({ keepFolders: true });
+      app = await launchApp({ dataHome, cacheHome });
+      driver = app.driver;
+      await driver.manage().window().setRect({ width: 1100, height: 700 });
+
+      await click(driver, '.side-rail a', 'Favorit');
+      await until(
+        'the news of the series',
+        async () => (await favoriteCards(driver))[0] === 'Ksatria Bulan Perak +2 baru',
+        WAIT,
+      );
+      assert.deepEqual(await favoriteCards(driver), [
+        'Ksatria Bulan Perak +2 baru',
+        'Kucing Penjaga Kuil',
+      ]);
+      assert.deepEqual(await kindChips(driver), ['Anime 1', 'Komik']);
+      await screenshots(driver, 'favorites');
+
+      await click(driver, '[aria-label="Jenis"] button', 'Komik');
+      await until(
+        'the manga favorites',
+        async () => (await favoriteCards(driver)).join() === 'Pedang Senja',
+      );
+      const card = await findByText(driver, '.favorites-grid a', 'Pedang Senja');
+      assert.equal(await card.getAttribute('href'), `${EMBEDDED_ORIGIN}/manga/pedang-senja`);
+      await screenshots(driver, 'favorites-komik');
+    });
   } finally {
     await app.quit();
   }
