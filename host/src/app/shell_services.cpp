@@ -142,19 +142,37 @@ class FileService final : public Service {
   services::WorkQueue work_;
 };
 
+// Asks for a restart: the loop ends, then the host starts its executable again.
+void restart(shell::Shell& shell, RestartRequest& request) {
+  request.requested = true;
+  shell.exit(0);
+}
+
 class UpdaterService final : public Service {
  public:
+  explicit UpdaterService(RestartRequest& request) : request_(request) {}
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
+    // The updater calls these from its worker; the loop is ended on the main thread.
     updater::UpdaterDeps deps{
-        .open_with_default_handler =
-            [&shell](const std::string& path) { return shell.open_with_default_handler(path); },
-        // The updater calls this from its worker; the loop is ended on the main thread.
+        .installers =
+            {
+                .install_with_system = updater::install_with_system_packagekit,
+                .open_with_default_handler =
+                    [&shell](const std::string& path) {
+                      return shell.open_with_default_handler(path);
+                    },
+            },
         .exit_application =
             [&shell](int code) { shell.post([&shell, code] { shell.exit(code); }); },
+        .restart_application = [&shell,
+                                this] { shell.post([&shell, this] { restart(shell, request_); }); },
     };
     updater::register_updater(context.dispatcher, context.resources, std::move(deps));
   }
+
+ private:
+  RestartRequest& request_;
 };
 
 class RestartService final : public Service {
@@ -165,9 +183,8 @@ class RestartService final : public Service {
     context.dispatcher.add(
         "process.restart",
         [this, &shell](const bridge::Args&, const bridge::Caller&, bridge::Responder respond) {
-          request_.requested = true;
           respond(bridge::Reply::null());
-          shell.exit(0);
+          restart(shell, request_);
         });
   }
 
@@ -189,7 +206,7 @@ std::vector<std::unique_ptr<Service>> standard_services() {
 
 std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart) {
   std::vector<std::unique_ptr<Service>> services;
-  services.push_back(std::make_unique<UpdaterService>());
+  services.push_back(std::make_unique<UpdaterService>(restart));
   services.push_back(std::make_unique<RestartService>(restart));
   return services;
 }

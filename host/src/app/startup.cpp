@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/own_commands.hpp"
@@ -56,6 +58,12 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
 }  // namespace
 
 int run_application(char** argv) {
+  // The executable's path, read now: an update may replace the file, and a restart then starts
+  // the new one, where /proc/self/exe would still name this process's own, replaced, program.
+  std::error_code unreadable;
+  std::string executable = std::filesystem::read_symlink("/proc/self/exe", unreadable).string();
+  if (unreadable) executable = "/proc/self/exe";
+
   // 1. The services, in their order of registration.
   std::vector<std::unique_ptr<Service>> services = standard_services();
 
@@ -124,7 +132,7 @@ int run_application(char** argv) {
     // A new process takes over; this one ends normally, so the web engine's helper processes
     // end and are reaped with it rather than lingering in the new program.
     pid_t successor = 0;
-    if (int error = posix_spawn(&successor, "/proc/self/exe", nullptr, nullptr, argv, environ)) {
+    if (int error = posix_spawn(&successor, executable.c_str(), nullptr, nullptr, argv, environ)) {
       std::fprintf(stderr, "restart failed: %s\n", std::strerror(error));
       return 1;
     }
