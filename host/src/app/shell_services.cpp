@@ -150,7 +150,8 @@ void restart(shell::Shell& shell, RestartRequest& request) {
 
 class UpdaterService final : public Service {
  public:
-  explicit UpdaterService(RestartRequest& request) : request_(request) {}
+  UpdaterService(RestartRequest& request, updater::Config config)
+      : request_(request), config_(std::move(config)) {}
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
     // The updater calls these from its worker; the loop is ended on the main thread.
@@ -167,12 +168,14 @@ class UpdaterService final : public Service {
             [&shell](int code) { shell.post([&shell, code] { shell.exit(code); }); },
         .restart_application = [&shell,
                                 this] { shell.post([&shell, this] { restart(shell, request_); }); },
+        .config = config_,
     };
     updater::register_updater(context.dispatcher, context.resources, std::move(deps));
   }
 
  private:
   RestartRequest& request_;
+  updater::Config config_;
 };
 
 class RestartService final : public Service {
@@ -204,9 +207,10 @@ std::vector<std::unique_ptr<Service>> standard_services() {
   return services;
 }
 
-std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart) {
+std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart,
+                                                            updater::Config updater_config) {
   std::vector<std::unique_ptr<Service>> services;
-  services.push_back(std::make_unique<UpdaterService>(restart));
+  services.push_back(std::make_unique<UpdaterService>(restart, std::move(updater_config)));
   services.push_back(std::make_unique<RestartService>(restart));
   return services;
 }

@@ -17,6 +17,7 @@
 #include "identity.hpp"
 #include "services/resources/resource_table.hpp"
 #include "shell/shell.hpp"
+#include "updater/config.hpp"
 
 namespace sorvani::app {
 
@@ -57,7 +58,7 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
 
 }  // namespace
 
-int run_application(char** argv) {
+int run_application(char** argv, const std::optional<TestRelease>& test_release) {
   // The executable's path, read now: an update may replace the file, and a restart then starts
   // the new one, where /proc/self/exe would still name this process's own, replaced, program.
   std::error_code unreadable;
@@ -71,6 +72,12 @@ int run_application(char** argv) {
   auto configured = configure(build_config);
   if (auto* code = std::get_if<int>(&configured)) return *code;
   AppConfig config = std::move(std::get<AppConfig>(configured));
+  updater::Config updater_config = updater::compiled_config();
+  if (test_release) {
+    config.interface_files = test_release->interface_files;
+    updater_config.current_version = test_release->version;
+    updater_config.public_key = test_release->public_key;
+  }
 
   // 3. The command handler with the host's own commands.
   // The page's handles outlive the commands, some of which (the updater) keep handles open.
@@ -112,7 +119,7 @@ int run_application(char** argv) {
     try {
       for (auto& service : services) service->init(context);
       for (const shell::WindowSettings& window : config.windows) shell->create_window(window);
-      hook_services = startup_hook_services(restart);
+      hook_services = startup_hook_services(restart, updater_config);
       for (auto& service : hook_services) service->init(context);
     } catch (const std::exception& error) {
       // A service or window that cannot start leaves nothing worth running.
