@@ -243,16 +243,27 @@ TEST_F(PackageKitInstall, WithoutPackageKitTheSystemInstallIsUnavailable) {
   }
 }
 
-TEST_F(PackageKitInstall, AnEndingApplicationStopsTheWait) {
-  FakePackageKit daemon(address(), Script{});
-  std::thread stopper([this] {
-    std::this_thread::sleep_for(300ms);
-    stopping_ = true;
-  });
-  SystemInstall result = install_with_packagekit(address(), kPackage, stopping_);
-  stopper.join();
-  EXPECT_EQ(result.outcome, SystemInstall::Outcome::failed);
-  EXPECT_EQ(result.failure, "Pemasangan pembaruan terhenti karena aplikasi ditutup.");
+TEST_F(PackageKitInstall, AnEndingApplicationStopsTheWaitAndOpensNothingElse) {
+  const std::string stopped = "Pemasangan pembaruan terhenti karena aplikasi ditutup.";
+  {
+    SCOPED_TRACE("while the transaction runs");
+    FakePackageKit daemon(address(), Script{});
+    std::thread stopper([this] {
+      std::this_thread::sleep_for(300ms);
+      stopping_ = true;
+    });
+    SystemInstall result = install_with_packagekit(address(), kPackage, stopping_);
+    stopper.join();
+    EXPECT_EQ(result.outcome, SystemInstall::Outcome::failed);
+    EXPECT_EQ(result.failure, stopped);
+  }
+  {
+    // Cut short before PackageKit was found: not "unavailable", which would open the package.
+    SCOPED_TRACE("before PackageKit was found");
+    SystemInstall result = install_with_packagekit(address(), kPackage, stopping_);
+    EXPECT_EQ(result.outcome, SystemInstall::Outcome::failed);
+    EXPECT_EQ(result.failure, stopped);
+  }
 }
 
 }  // namespace

@@ -286,18 +286,17 @@ SystemInstall install_with_packagekit(const std::string& bus_address,
     g_error_free(error);
     return {};
   }
-  if (!packagekit_present(context, bus.get(), stopping)) {
-    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-    return {};
-  }
   TransactionResult result;
-  bool reached = run_transaction(context, bus.get(), package, stopping, result);
+  bool reached = packagekit_present(context, bus.get(), stopping) &&
+                 run_transaction(context, bus.get(), package, stopping, result);
   g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-  if (!reached) return {};
-  if (!result.done()) {
+  bool installed = result.done() && result.result().outcome == SystemInstall::Outcome::installed;
+  // An ending application cut the calls short: what they answered says nothing.
+  if (stopping && !installed) {
     return {SystemInstall::Outcome::failed,
             "Pemasangan pembaruan terhenti karena aplikasi ditutup."};
   }
+  if (!reached) return {};
   return result.result();
 }
 
