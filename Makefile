@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host package check-package run check-display test test-host test-asan test-ui \
+.PHONY: all deps ui host package update-test-builds check-package run check-display test test-host test-asan test-ui \
         test-e2e lint fuzz fuzz-host fuzz-engine fuzz-seeds bench demo format clean
 
 all: host
@@ -29,6 +29,12 @@ host: ui $(BUILD_DIR)/build.ninja
 package: host
 	cd $(BUILD_DIR) && cpack
 
+# The updater's test builds, which trust the test release key, for the journey that installs an
+# update; the product's executable and package keep the product's key.
+update-test-builds: host
+	cmake -S host -B $(BUILD_DIR) -DSORVANI_TEST_RELEASE_KEY_FILE=$(CURDIR)/e2e/fixtures/release/_test-key.pub
+	cmake --build $(BUILD_DIR) --target update-test-builds
+
 check-package: package
 	scripts/check-package.sh $(BUILD_DIR)/package
 
@@ -46,6 +52,7 @@ check-display:
 
 test: deps
 	$(MAKE) package
+	$(MAKE) update-test-builds
 	scripts/test-all.sh
 
 test-host: host
@@ -81,7 +88,7 @@ FUZZ_RUNS ?= 200
 fuzz-engine:
 	FUZZ_RUNS=$(FUZZ_RUNS) npx vitest run engine/fuzz
 
-test-e2e: package
+test-e2e: package update-test-builds
 	node e2e/run.mjs
 
 bench: host

@@ -15,7 +15,16 @@ export function checkForUpdate(): Promise<HostUpdate | null> {
   return invoke('updater.check');
 }
 
-/** Downloads the release, verifies its signature and hands it to the installer. */
-export function downloadAndInstall(update: HostUpdate): Promise<void> {
+/**
+ * How the host left a verified package it did not install itself: opened on the desktop, whose
+ * installer the user finishes. When the host installs the package, it starts the new version
+ * and the call never answers.
+ */
+export interface InstallHandOver {
+  handedTo: 'desktop';
+}
+
+/** Downloads the release, verifies its signature and installs it. */
+export function downloadAndInstall(update: HostUpdate): Promise<InstallHandOver | null> {
   return invoke('updater.downloadAndInstall', { rid: update.rid });
 }

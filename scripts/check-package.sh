@@ -21,6 +21,13 @@ for path in usr/bin/sorvani \
   [ -e "$contents/$path" ] || { echo "the package lacks /$path" >&2; exit 1; }
 done
 
+# The updater's test builds trust a test release key; the product's executable never does.
+test_key=$(base64 -w0 "$(dirname "$0")/../e2e/fixtures/release/_test-key.pub")
+if grep -qF "$test_key" "$contents/usr/bin/sorvani"; then
+  echo "the packaged executable trusts the test release key" >&2
+  exit 1
+fi
+
 echo "== desktop-file-validate"
 desktop-file-validate "$contents/usr/share/applications/com.velmor.tayora-desktop.desktop"
 echo "== appstreamcli validate"

@@ -51,6 +51,20 @@ it('installs from the banner: busy, a failure beside the button, then a retry th
   expect(within(banner()).queryByRole('alert')).toBeNull();
 });
 
+it('tells the user to finish in the desktop installer when the package was opened there', async () => {
+  vi.mocked(checkForUpdate).mockResolvedValue(release);
+  vi.mocked(downloadAndInstall).mockResolvedValue({ handedTo: 'desktop' });
+  renderApp(['/']);
+  await screen.findByText(BANNER_TEXT);
+  fireEvent.click(within(banner()).getByRole('button', { name: 'Perbarui' }));
+  await flush();
+  expect(within(banner()).getByText(/pemasang aplikasi sistem/).textContent).toBe(
+    'Paket pembaruan sudah dibuka di pemasang aplikasi sistem. Selesaikan pemasangannya di sana, lalu buka ulang Sorvani.',
+  );
+  expect(relaunch).not.toHaveBeenCalled();
+  expect(within(banner()).getByRole('button', { name: 'Perbarui' })).toBeTruthy();
+});
+
 it('stays away once dismissed, even when the settings screen checks again', async () => {
   vi.mocked(checkForUpdate).mockResolvedValue(release);
   const { navigate } = renderApp(['/']);

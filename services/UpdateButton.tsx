@@ -2,17 +2,24 @@ import { useState } from 'react';
 import { isMobileHost } from './platform.ts';
 import type { AvailableUpdate } from './updateChecker.ts';
 
-type InstallState = 'idle' | 'busy' | 'error';
+type InstallState = 'idle' | 'busy' | 'error' | 'finish-on-desktop';
 
-/** Installs `update` when pressed; a failure shows beside the button, and pressing retries. */
+/** Said when the package waits in the desktop's installer: the user finishes there. */
+const FINISH_ON_DESKTOP_TEXT =
+  'Paket pembaruan sudah dibuka di pemasang aplikasi sistem. Selesaikan pemasangannya di sana, lalu buka ulang Sorvani.';
+
+/**
+ * Installs `update` when pressed; a failure, or what is left for the user to do, shows beside
+ * the button, and pressing retries.
+ */
 export function UpdateButton({ update }: { update: AvailableUpdate }) {
   const [state, setState] = useState<InstallState>('idle');
 
   const install = async () => {
     setState('busy');
     try {
-      await update.install();
-      setState('idle');
+      const result = await update.install();
+      setState(result === 'finish-on-desktop' ? 'finish-on-desktop' : 'idle');
     } catch {
       setState('error');
     }
@@ -32,6 +39,11 @@ export function UpdateButton({ update }: { update: AvailableUpdate }) {
       {state === 'error' ? (
         <span role="alert" className="update-failed">
           Gagal memperbarui. Coba lagi.
+        </span>
+      ) : null}
+      {state === 'finish-on-desktop' ? (
+        <span role="status" className="update-note">
+          {FINISH_ON_DESKTOP_TEXT}
         </span>
       ) : null}
     </span>

@@ -80,15 +80,26 @@ describe('checkHostUpdate', () => {
   it('installs through the updater, then restarts', async () => {
     vi.mocked(checkForUpdate).mockResolvedValue(hostUpdate);
     const order: string[] = [];
-    vi.mocked(downloadAndInstall).mockImplementation(async () => void order.push('install'));
+    vi.mocked(downloadAndInstall).mockImplementation(async () => {
+      order.push('install');
+      return null;
+    });
     vi.mocked(relaunch).mockImplementation(async () => void order.push('restart'));
 
     const update = await checkHostUpdate();
     expect(update?.version).toBe('0.5.0');
     expect(downloadAndInstall).not.toHaveBeenCalled();
-    await update?.install();
+    await expect(update?.install()).resolves.toBe('done');
     expect(downloadAndInstall).toHaveBeenCalledWith(hostUpdate);
     expect(order).toEqual(['install', 'restart']);
+  });
+
+  it('leaves a package opened on the desktop to the user, without restarting', async () => {
+    vi.mocked(checkForUpdate).mockResolvedValue(hostUpdate);
+    vi.mocked(downloadAndInstall).mockResolvedValue({ handedTo: 'desktop' });
+    const update = await checkHostUpdate();
+    await expect(update?.install()).resolves.toBe('finish-on-desktop');
+    expect(relaunch).not.toHaveBeenCalled();
   });
 
   it('does not restart when the installation fails', async () => {

@@ -17,12 +17,18 @@ export const RELEASE_DOWNLOAD_ORIGIN = 'https://github.com';
 /** The host updater's words when the feed holds no usable release: nothing to update. */
 const NO_RELEASE_FEED = 'valid release JSON';
 
+/**
+ * How an install ended: `done` once handed over, `finish-on-desktop` when the package was opened
+ * in the desktop's installer and the user completes the installation there.
+ */
+export type InstallResult = 'done' | 'finish-on-desktop';
+
 /** A newer version, ready to install when the user agrees. */
 export interface AvailableUpdate {
   /** Without a leading "v". */
   version: string;
   /** Completes once the installation has been handed over; fails otherwise. */
-  install: () => Promise<void>;
+  install: () => Promise<InstallResult>;
 }
 
 function versionPart(piece: string | undefined): number | null {
@@ -51,7 +57,10 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/** The desktop check: the host's updater finds, verifies and installs; then the app restarts. */
+/**
+ * The desktop check: the host's updater finds, verifies and installs; then the app restarts,
+ * unless the package went to the desktop's installer.
+ */
 export async function checkHostUpdate(): Promise<AvailableUpdate | null> {
   let update: HostUpdate | null;
   try {
@@ -65,8 +74,10 @@ export async function checkHostUpdate(): Promise<AvailableUpdate | null> {
   return {
     version: found.version,
     install: async () => {
-      await downloadAndInstall(found);
+      const handOver = await downloadAndInstall(found);
+      if (handOver?.handedTo === 'desktop') return 'finish-on-desktop';
       await relaunch();
+      return 'done';
     },
   };
 }
@@ -111,7 +122,10 @@ export async function checkReleaseApiUpdate(): Promise<AvailableUpdate | null> {
   if (!tag || !asset || !isNewerVersion(tag, INSTALLED_VERSION)) return null;
   return {
     version: tag.startsWith('v') ? tag.slice(1) : tag,
-    install: () => openUrl(asset.browser_download_url),
+    install: async () => {
+      await openUrl(asset.browser_download_url);
+      return 'done';
+    },
   };
 }
 

@@ -7,6 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { launchApp, settle } from '../support/app.mjs';
+import { click, findByText, until } from '../support/page.mjs';
 import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
 
 const ARTIFACTS = 'build/artifacts';
@@ -15,17 +16,6 @@ const LOCKED_VIEWPORT =
 const ZOOMABLE_VIEWPORT = 'width=device-width, initial-scale=1.0, viewport-fit=cover';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** Polls `probe` until it gives something other than undefined, null or false. */
-async function until(what, probe, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value !== undefined && value !== null && value !== false) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await pause(100);
-  }
-}
 
 async function screenshot(driver, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
@@ -44,29 +34,6 @@ async function resizeTo(driver, width, height) {
 }
 
 const path = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
-
-/** The visible element that matches `css` and holds `text`, once there is one. */
-function findByText(driver, css, text) {
-  return until(`${css} with "${text}"`, () =>
-    driver.executeScript(
-      `return [...document.querySelectorAll(arguments[0])].find((element) =>
-         element.textContent.trim() === arguments[1] && element.getClientRects().length > 0) ?? null`,
-      css,
-      text,
-    ),
-  );
-}
-
-/** Clicks that element; a screen that re-renders under the pointer is simply asked again. */
-async function click(driver, css, text) {
-  for (let attempt = 0; ; attempt++) {
-    try {
-      return await (await findByText(driver, css, text)).click();
-    } catch (error) {
-      if (error.name !== 'StaleElementReferenceError' || attempt >= 5) throw error;
-    }
-  }
-}
 
 const heading = (driver) =>
   driver.executeScript("return document.querySelector('h1')?.textContent.trim() ?? null");

@@ -5,13 +5,13 @@
 // Waits are long: on a busy machine a media pipeline can take many seconds to start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until } from 'selenium-webdriver';
-import { EMBEDDED_ORIGIN, launchApp, settle } from '../support/app.mjs';
+import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
 import { pointSourcesAtFixtures, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
+import { screenshots } from '../support/page.mjs';
 
-const ARTIFACTS = 'build/artifacts';
 const PLAYBACK_WAIT = 60000;
 const SCREEN_WAIT = 30000;
 const SERIES = 'ksatria-bulan-perak-sub-indo';
@@ -20,25 +20,6 @@ const EPISODE_11 = 'ksatria-bulan-perak-episode-11-sub-indo';
 const EPISODE_12 = 'ksatria-bulan-perak-episode-12-sub-indo';
 const MOVIE = 'ksatria-bulan-perak-movie-gerhana';
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
-
-async function screenshots(driver, name) {
-  mkdirSync(ARTIFACTS, { recursive: true });
-  for (const [width, label] of [
-    [1100, 'wide'],
-    [400, 'narrow'],
-  ]) {
-    await driver.manage().window().setRect({ width, height: 700 });
-    await driver.wait(
-      async () => (await driver.executeScript('return window.innerWidth')) === width,
-      SCREEN_WAIT,
-    );
-    await driver.executeScript("document.querySelector('main').scrollTo(0, 0)");
-    await new Promise((resolve) => setTimeout(resolve, 400));
-    await settle(driver);
-    writeFileSync(join(ARTIFACTS, `${name}-${label}.png`), await driver.takeScreenshot(), 'base64');
-  }
-  await driver.manage().window().setRect({ width: 1100, height: 700 });
-}
 
 const library = (driver) =>
   driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library') ?? 'null')");

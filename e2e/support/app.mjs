@@ -39,12 +39,12 @@ async function waitForDriver(port) {
  * A script that runs the application as the driver asks and records how it ended: its exit
  * status (a signal as 128 + its number) in `exits`, one line per run, and its error output.
  */
-function recordingLauncher(scratch) {
+function recordingLauncher(scratch, binary) {
   const launcher = join(scratch, 'sorvani');
   const quote = (path) => `'${path.replaceAll("'", "'\\''")}'`;
   writeFileSync(
     launcher,
-    `#!/bin/sh\n${quote(APP_BINARY)} "$@" 2>>${quote(join(scratch, 'stderr'))}\n` +
+    `#!/bin/sh\n${quote(binary)} "$@" 2>>${quote(join(scratch, 'stderr'))}\n` +
       `echo $? >>${quote(join(scratch, 'exits'))}\n`,
     { mode: 0o755 },
   );
@@ -65,11 +65,17 @@ async function recordedExit(scratch, timeoutMs = 20000) {
 }
 
 /**
- * Launches the application. `dataHome` and `cacheHome` may be given to reuse folders between
- * launches (a restart); otherwise fresh ones are made and removed by quit(). With `recordExit`,
- * exited() answers how the process ended.
+ * Launches the application (`binary`, by default the build's). `dataHome` and `cacheHome` may be
+ * given to reuse folders between launches (a restart); otherwise fresh ones are made and removed
+ * by quit(). With `recordExit`, exited() answers how the process ended.
  */
-export async function launchApp({ env, dataHome, cacheHome, recordExit = false } = {}) {
+export async function launchApp({
+  env,
+  dataHome,
+  cacheHome,
+  recordExit = false,
+  binary = APP_BINARY,
+} = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'sorvani-e2e-'));
   const folders = {
     dataHome: dataHome ?? join(scratch, 'data'),
@@ -91,7 +97,7 @@ export async function launchApp({ env, dataHome, cacheHome, recordExit = false }
   const capabilities = new Capabilities({
     browserName: 'Sorvani',
     'webkitgtk:browserOptions': {
-      binary: recordExit ? recordingLauncher(scratch) : APP_BINARY,
+      binary: recordExit ? recordingLauncher(scratch, binary) : binary,
       args: [],
     },
   });
@@ -114,6 +120,52 @@ export async function launchApp({ env, dataHome, cacheHome, recordExit = false }
       driverProcess.kill('SIGTERM');
       if (driverProcess.exitCode === null) await once(driverProcess, 'exit');
       if (!keepFolders) rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Opens a WebDriver session on an application that the driver did not start (one that a
+ * restart started), through the inspector server address it inherited. Answers the session and
+ * detach(), which ends the session and its driver but not the application.
+ */
+export async function attachApp(pid) {
+  const variable = 'WEBKIT_INSPECTOR_SERVER=';
+  const target = readFileSync(`/proc/${pid}/environ`, 'utf8')
+    .split('\0')
+    .find((entry) => entry.startsWith(variable))
+    ?.slice(variable.length);
+  if (!target) throw new Error(`process ${pid} was not started for automation`);
+  const port = await freePort();
+  const driverProcess = spawn(
+    'WebKitWebDriver',
+    [`--port=${port}`, '--host=127.0.0.1', `--target=${target}`],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  await waitForDriver(port);
+  let driver;
+  // The new process opens its inspector server a moment after it starts.
+  for (let attempt = 0; !driver; attempt++) {
+    try {
+      driver = await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities(new Capabilities({ browserName: 'Sorvani' }))
+        .build();
+    } catch (error) {
+      if (attempt >= 50) throw error;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+  return {
+    driver,
+    async detach() {
+      try {
+        await driver.quit();
+      } catch {
+        // the window may already be gone
+      }
+      driverProcess.kill('SIGTERM');
+      if (driverProcess.exitCode === null) await once(driverProcess, 'exit');
     },
   };
 }

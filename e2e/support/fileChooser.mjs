@@ -4,21 +4,12 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
+import { until } from './page.mjs';
+
+export { until };
 
 const x = (command, ...args) =>
   execFileSync(command, args, { env: process.env, encoding: 'utf8', stdio: 'pipe' }).trim();
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** Polls `probe` until it gives something other than undefined, null or false. */
-export async function until(what, probe, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value !== undefined && value !== null && value !== false) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await pause(100);
-  }
-}
 
 /** The ids of the visible windows whose name matches the regular expression `namePattern`. */
 export function visibleWindows(namePattern) {

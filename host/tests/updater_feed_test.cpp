@@ -128,8 +128,15 @@ class UpdaterService : public ::testing::Test {
     dispatcher_.set_authoriser(
         [](const bridge::Caller&, std::string_view) { return std::nullopt; });
     UpdaterDeps deps{
-        .open_with_default_handler = [this](const std::string& path) { return open(path); },
-        .exit_application = [this](int code) { exit_code_.set_value(code); },
+        .installers =
+            {
+                .install_with_system = [this](
+                                           const fs::path& package,
+                                           const std::atomic<bool>&) { return install(package); },
+                .open_with_default_handler = [this](const std::string& path) { return open(path); },
+            },
+        .exit_application = [this](int code) { ending_.set_value("exit " + std::to_string(code)); },
+        .restart_application = [this] { ending_.set_value("restart"); },
         .config = compiled_config(),
     };
     deps.config.endpoints = std::move(endpoints);
@@ -177,17 +184,18 @@ class UpdaterService : public ::testing::Test {
     return reply.value.value("rid", 0u);
   }
 
-  // Waits until the application was asked to exit; an answer first means the install failed.
-  bool exits(std::future<bridge::Reply>& reply) {
+  // Waits until the application was asked to exit or restart; an answer first means the
+  // install failed.
+  bool ends(std::future<bridge::Reply>& reply) {
     for (auto deadline = std::chrono::steady_clock::now() + kPatience;
          std::chrono::steady_clock::now() < deadline;) {
-      if (exited_.wait_for(10ms) == std::future_status::ready) return true;
+      if (ended_.wait_for(10ms) == std::future_status::ready) return true;
       if (reply.wait_for(0s) == std::future_status::ready) {
         ADD_FAILURE() << "answered instead of exiting: " << reply.get().error;
         return false;
       }
     }
-    ADD_FAILURE() << "neither answered nor exited";
+    ADD_FAILURE() << "neither answered nor ended";
     return false;
   }
 
@@ -199,6 +207,18 @@ class UpdaterService : public ::testing::Test {
     stat(fs::path(path).parent_path().c_str(), &info);
     opened_folder_mode_ = info.st_mode & 0777;
     return opener_failure_;
+  }
+
+  SystemInstall install(const fs::path& package) {
+    std::lock_guard lock(mutex_);
+    installed_.push_back(package);
+    installed_content_ = read_file(package);
+    return system_install_;
+  }
+
+  std::size_t installed_count() {
+    std::lock_guard lock(mutex_);
+    return installed_.size();
   }
 
   std::size_t opened_count() {
@@ -219,8 +239,12 @@ class UpdaterService : public ::testing::Test {
   std::string opened_content_;
   unsigned opened_folder_mode_ = 0;
   std::optional<std::string> opener_failure_;
-  std::promise<int> exit_code_;
-  std::future<int> exited_ = exit_code_.get_future();
+  std::vector<fs::path> installed_;
+  std::string installed_content_;
+  // What the system's package manager makes of the package; by default there is none.
+  SystemInstall system_install_;
+  std::promise<std::string> ending_;
+  std::future<std::string> ended_ = ending_.get_future();
 
   services::ResourceTable resources_;
   bridge::Dispatcher dispatcher_{kOrigin};
@@ -325,35 +349,70 @@ TEST_F(UpdaterService, PlainHttpFeedIsRefused) {
             "the updater only fetches https addresses: http://127.0.0.1:1/latest.json");
 }
 
-TEST_F(UpdaterService, DownloadAndInstallOpensTheVerifiedPackageAndExits) {
+TEST_F(UpdaterService, PackageKitInstallsTheVerifiedPackageAndTheNewVersionStarts) {
   publish("0.5.0", package_, signer_.sign(package_));
+  system_install_ = {SystemInstall::Outcome::installed, {}};
   start();
   std::uint32_t rid = check_rid();
   std::future<bridge::Reply> reply = send("updater.downloadAndInstall", {{"rid", rid}});
 
-  ASSERT_TRUE(exits(reply));
-  EXPECT_EQ(exited_.get(), 0);
+  ASSERT_TRUE(ends(reply));
+  EXPECT_EQ(ended_.get(), "restart");
+  ASSERT_EQ(installed_count(), 1u);
+  EXPECT_EQ(installed_[0].filename(), "sorvani_0.5.0_amd64.deb");
+  EXPECT_EQ(installed_content_, package_);
+  EXPECT_EQ(opened_count(), 0u);
+  // The application is starting again: the call stays open, so the page asks for nothing more.
+  EXPECT_EQ(reply.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(server_.accept("/pkg/sorvani_0.5.0_amd64.deb"), "application/octet-stream");
+}
+
+TEST_F(UpdaterService, APackageKitFailureIsAnsweredAndTheApplicationKeepsRunning) {
+  publish("0.5.0", package_, signer_.sign(package_));
+  system_install_ = {SystemInstall::Outcome::failed,
+                     "Pemasangan pembaruan tidak diizinkan oleh sistem."};
+  start();
+  std::uint32_t rid = check_rid();
+  EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error, system_install_.failure);
+  EXPECT_EQ(installed_count(), 1u);
+  EXPECT_EQ(opened_count(), 0u);
+  EXPECT_EQ(ended_.wait_for(0s), std::future_status::timeout);
+  EXPECT_TRUE(call("resources.close", {{"rid", rid}}).ok());
+  EXPECT_TRUE(package_folders().empty());
+}
+
+TEST_F(UpdaterService, WithoutPackageKitTheVerifiedPackageOpensOnTheDesktop) {
+  publish("0.5.0", package_, signer_.sign(package_));
+  start();
+  std::uint32_t rid = check_rid();
+  bridge::Reply reply = call("updater.downloadAndInstall", {{"rid", rid}});
+
+  ASSERT_TRUE(reply.ok()) << reply.error;
+  EXPECT_EQ(reply.value, nlohmann::json({{"handedTo", "desktop"}}));
+  EXPECT_EQ(installed_count(), 1u);
   ASSERT_EQ(opened_count(), 1u);
   EXPECT_EQ(fs::path(opened_[0]).filename(), "sorvani_0.5.0_amd64.deb");
   EXPECT_EQ(opened_content_, package_);
   EXPECT_EQ(opened_folder_mode_, 0700u);
-  // The application is ending: the call stays open, so the page never asks for a restart.
-  EXPECT_EQ(reply.wait_for(0s), std::future_status::timeout);
-  EXPECT_EQ(server_.accept("/pkg/sorvani_0.5.0_amd64.deb"), "application/octet-stream");
+  EXPECT_EQ(ended_.wait_for(0s), std::future_status::timeout);
+  // The desktop's installer reads the package later: closing the update leaves it in place.
+  EXPECT_TRUE(call("resources.close", {{"rid", rid}}).ok());
+  EXPECT_TRUE(fs::exists(opened_[0]));
   fs::remove_all(fs::path(opened_[0]).parent_path());
 }
 
 TEST_F(UpdaterService, DownloadThenInstallInTwoSteps) {
   publish("0.5.0", package_, signer_.sign(package_, true));
+  system_install_ = {SystemInstall::Outcome::installed, {}};
   start();
   std::uint32_t rid = check_rid();
   EXPECT_EQ(call("updater.install", {{"rid", rid}}).error, "the update has not been downloaded");
-  EXPECT_EQ(opened_count(), 0u);
+  EXPECT_EQ(installed_count(), 0u);
 
   bridge::Reply downloaded = call("updater.download", {{"rid", rid}});
   ASSERT_TRUE(downloaded.ok()) << downloaded.error;
   EXPECT_TRUE(downloaded.value.is_null());
-  EXPECT_EQ(opened_count(), 0u);
+  EXPECT_EQ(installed_count(), 0u);
   // Verified where it was stored: a private folder holding the package alone.
   std::vector<fs::path> folders = package_folders();
   ASSERT_EQ(folders.size(), 1u);
@@ -361,10 +420,9 @@ TEST_F(UpdaterService, DownloadThenInstallInTwoSteps) {
   EXPECT_EQ(read_file(folders[0] / "sorvani_0.5.0_amd64.deb"), package_);
 
   std::future<bridge::Reply> installed = send("updater.install", {{"rid", rid}});
-  ASSERT_TRUE(exits(installed));
-  EXPECT_EQ(opened_content_, package_);
+  ASSERT_TRUE(ends(installed));
+  EXPECT_EQ(installed_content_, package_);
   EXPECT_EQ(server_.hits("/pkg/sorvani_0.5.0_amd64.deb"), 1);
-  fs::remove_all(fs::path(opened_[0]).parent_path());
 }
 
 TEST_F(UpdaterService, RefusedPackagesInstallNothing) {
@@ -394,8 +452,9 @@ TEST_F(UpdaterService, RefusedPackagesInstallNothing) {
     }
     EXPECT_EQ(call("updater.install", {{"rid", rid}}).error, "the update has not been downloaded");
   }
+  EXPECT_EQ(installed_count(), 0u);
   EXPECT_EQ(opened_count(), 0u);
-  EXPECT_EQ(exited_.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(ended_.wait_for(0s), std::future_status::timeout);
 }
 
 TEST_F(UpdaterService, OpenerFailureIsTheFailureAndTheApplicationKeepsRunning) {
@@ -405,7 +464,7 @@ TEST_F(UpdaterService, OpenerFailureIsTheFailureAndTheApplicationKeepsRunning) {
   std::uint32_t rid = check_rid();
   EXPECT_EQ(call("updater.downloadAndInstall", {{"rid", rid}}).error, *opener_failure_);
   ASSERT_EQ(opened_count(), 1u);
-  EXPECT_EQ(exited_.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(ended_.wait_for(0s), std::future_status::timeout);
   // The verified package stays with its update until the page closes it.
   EXPECT_TRUE(fs::exists(opened_[0]));
   EXPECT_TRUE(call("resources.close", {{"rid", rid}}).ok());

@@ -4,6 +4,8 @@ import { GenreScreen } from '../anime/GenreScreen.tsx';
 import { HomeScreen } from '../anime/HomeScreen.tsx';
 import { MovieScreen } from '../anime/MovieScreen.tsx';
 import { ScheduleScreen } from '../anime/ScheduleScreen.tsx';
+import { FavoritesScreen } from '../library/FavoritesScreen.tsx';
+import { HistoryScreen } from '../library/HistoryScreen.tsx';
 import { MangaDetailScreen } from '../manga/MangaDetailScreen.tsx';
 import { MangaHomeScreen } from '../manga/MangaHomeScreen.tsx';
 import { WatchScreen } from '../player/WatchScreen.tsx';
@@ -16,10 +18,6 @@ import { AppFrame } from './AppFrame.tsx';
 function RedirectHome() {
   const { search } = useLocation();
   return <Navigate to={{ pathname: '/', search }} replace />;
-}
-
-function ScreenPlaceholder({ title }: { title: string }) {
-  return <h1 className="page-title">{title}</h1>;
 }
 
 function NotFoundScreen() {
@@ -60,8 +58,8 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'manga/:mangaId', element: <MangaDetailScreen /> },
   { path: 'read/:chapterId', element: <ChapterReaderScreen /> },
   { path: 'schedule', element: <ScheduleScreen /> },
-  { path: 'history', element: <ScreenPlaceholder title="Riwayat" /> },
-  { path: 'favorites', element: <ScreenPlaceholder title="Favorit" /> },
+  { path: 'history', element: <HistoryScreen /> },
+  { path: 'favorites', element: <FavoritesScreen /> },
   { path: 'settings', element: <SettingsScreen /> },
   { path: '*', element: <NotFoundScreen /> },
 ]);

@@ -142,19 +142,40 @@ class FileService final : public Service {
   services::WorkQueue work_;
 };
 
+// Asks for a restart: the loop ends, then the host starts its executable again.
+void restart(shell::Shell& shell, RestartRequest& request) {
+  request.requested = true;
+  shell.exit(0);
+}
+
 class UpdaterService final : public Service {
  public:
+  UpdaterService(RestartRequest& request, updater::Config config)
+      : request_(request), config_(std::move(config)) {}
   void init(ServiceContext& context) override {
     shell::Shell& shell = context.shell;
+    // The updater calls these from its worker; the loop is ended on the main thread.
     updater::UpdaterDeps deps{
-        .open_with_default_handler =
-            [&shell](const std::string& path) { return shell.open_with_default_handler(path); },
-        // The updater calls this from its worker; the loop is ended on the main thread.
+        .installers =
+            {
+                .install_with_system = updater::install_with_system_packagekit,
+                .open_with_default_handler =
+                    [&shell](const std::string& path) {
+                      return shell.open_with_default_handler(path);
+                    },
+            },
         .exit_application =
             [&shell](int code) { shell.post([&shell, code] { shell.exit(code); }); },
+        .restart_application = [&shell,
+                                this] { shell.post([&shell, this] { restart(shell, request_); }); },
+        .config = config_,
     };
     updater::register_updater(context.dispatcher, context.resources, std::move(deps));
   }
+
+ private:
+  RestartRequest& request_;
+  updater::Config config_;
 };
 
 class RestartService final : public Service {
@@ -165,9 +186,8 @@ class RestartService final : public Service {
     context.dispatcher.add(
         "process.restart",
         [this, &shell](const bridge::Args&, const bridge::Caller&, bridge::Responder respond) {
-          request_.requested = true;
           respond(bridge::Reply::null());
-          shell.exit(0);
+          restart(shell, request_);
         });
   }
 
@@ -187,9 +207,10 @@ std::vector<std::unique_ptr<Service>> standard_services() {
   return services;
 }
 
-std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart) {
+std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart,
+                                                            updater::Config updater_config) {
   std::vector<std::unique_ptr<Service>> services;
-  services.push_back(std::make_unique<UpdaterService>());
+  services.push_back(std::make_unique<UpdaterService>(restart, std::move(updater_config)));
   services.push_back(std::make_unique<RestartService>(restart));
   return services;
 }

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "app/service.hpp"
+#include "updater/config.hpp"
 
 namespace sorvani::app {
 
-// Set by the restart command: the host starts itself again once the event loop has ended.
+// Set by the restart command and by an installed update: the host starts its executable again
+// once the event loop has ended.
 struct RestartRequest {
   bool requested = false;
 };
@@ -16,8 +18,10 @@ struct RestartRequest {
 // link opener, HTTP requests, file dialogs, file system.
 std::vector<std::unique_ptr<Service>> standard_services();
 
-// The services the start-up hook registers once the window exists: updater, then restart.
-std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart);
+// The services the start-up hook registers once the window exists: updater (built with
+// `updater_config`), then restart.
+std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& restart,
+                                                            updater::Config updater_config);
 
 // The shell's own commands: events between the page and the host (listen, stop listening,
 // emit) and closing the page's resource handles.

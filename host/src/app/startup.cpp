@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/own_commands.hpp"
@@ -15,6 +17,7 @@
 #include "identity.hpp"
 #include "services/resources/resource_table.hpp"
 #include "shell/shell.hpp"
+#include "updater/config.hpp"
 
 namespace sorvani::app {
 
@@ -55,7 +58,13 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
 
 }  // namespace
 
-int run_application(char** argv) {
+int run_application(char** argv, const std::optional<TestRelease>& test_release) {
+  // The executable's path, read now: an update may replace the file, and a restart then starts
+  // the new one, where /proc/self/exe would still name this process's own, replaced, program.
+  std::error_code unreadable;
+  std::string executable = std::filesystem::read_symlink("/proc/self/exe", unreadable).string();
+  if (unreadable) executable = "/proc/self/exe";
+
   // 1. The services, in their order of registration.
   std::vector<std::unique_ptr<Service>> services = standard_services();
 
@@ -63,6 +72,12 @@ int run_application(char** argv) {
   auto configured = configure(build_config);
   if (auto* code = std::get_if<int>(&configured)) return *code;
   AppConfig config = std::move(std::get<AppConfig>(configured));
+  updater::Config updater_config = updater::compiled_config();
+  if (test_release) {
+    config.interface_files = test_release->interface_files;
+    updater_config.current_version = test_release->version;
+    updater_config.public_key = test_release->public_key;
+  }
 
   // 3. The command handler with the host's own commands.
   // The page's handles outlive the commands, some of which (the updater) keep handles open.
@@ -104,7 +119,7 @@ int run_application(char** argv) {
     try {
       for (auto& service : services) service->init(context);
       for (const shell::WindowSettings& window : config.windows) shell->create_window(window);
-      hook_services = startup_hook_services(restart);
+      hook_services = startup_hook_services(restart, updater_config);
       for (auto& service : hook_services) service->init(context);
     } catch (const std::exception& error) {
       // A service or window that cannot start leaves nothing worth running.
@@ -124,7 +139,7 @@ int run_application(char** argv) {
     // A new process takes over; this one ends normally, so the web engine's helper processes
     // end and are reaped with it rather than lingering in the new program.
     pid_t successor = 0;
-    if (int error = posix_spawn(&successor, "/proc/self/exe", nullptr, nullptr, argv, environ)) {
+    if (int error = posix_spawn(&successor, executable.c_str(), nullptr, nullptr, argv, environ)) {
       std::fprintf(stderr, "restart failed: %s\n", std::strerror(error));
       return 1;
     }

@@ -188,12 +188,26 @@ void PackageFile::finish_writing() {
   }
 }
 
-void hand_over(const fs::path& package, [[maybe_unused]] const Config& config,
-               [[maybe_unused]] const OpenWithDefaultHandler& open_with_default_handler) {
+HandedOver hand_over(const fs::path& package, [[maybe_unused]] const Config& config,
+                     [[maybe_unused]] const Installers& installers,
+                     [[maybe_unused]] const std::atomic<bool>& stopping) {
 #ifdef _WIN32
   start_installer(package, config);
+  return HandedOver::installer_started;
 #else
-  if (auto failure = open_with_default_handler(package.string())) throw UpdateError(*failure);
+  SystemInstall installed = installers.install_with_system(package, stopping);
+  switch (installed.outcome) {
+    case SystemInstall::Outcome::installed:
+      return HandedOver::installed;
+    case SystemInstall::Outcome::failed:
+      throw UpdateError(installed.failure);
+    case SystemInstall::Outcome::unavailable:
+      break;
+  }
+  if (auto failure = installers.open_with_default_handler(package.string())) {
+    throw UpdateError(*failure);
+  }
+  return HandedOver::opened_on_desktop;
 #endif
 }
 

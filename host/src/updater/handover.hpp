@@ -1,16 +1,37 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "updater/config.hpp"
+#include "updater/packagekit.hpp"
 
 namespace sorvani::updater {
 
 // Opens a file with the desktop's default handler; nullopt when it opened, else the reason.
 using OpenWithDefaultHandler = std::function<std::optional<std::string>(const std::string& path)>;
+// Installs a package through the system's package manager and waits for the outcome.
+using InstallWithSystem = std::function<SystemInstall(const std::filesystem::path& package,
+                                                      const std::atomic<bool>& stopping)>;
+
+// The ways a verified package is installed on Linux, tried in this order.
+struct Installers {
+  InstallWithSystem install_with_system;
+  OpenWithDefaultHandler open_with_default_handler;
+};
+
+// Where a verified package went.
+enum class HandedOver {
+  // Windows: the installer runs and starts the new version itself; the application ends.
+  installer_started,
+  // Installed by the system's package manager: the application starts the new version.
+  installed,
+  // Opened with the desktop's default handler, where the user finishes the installation.
+  opened_on_desktop,
+};
 
 // A package being downloaded, in a private temporary folder of its own (mode 0700) that is
 // removed with everything in it when the object ends, unless the package was handed over.
@@ -38,10 +59,11 @@ class PackageFile {
   bool keep_ = false;
 };
 
-// Starts the installation of a verified package: on Windows the installer itself with the
-// arguments for its kind, elsewhere the package opened with the desktop's default handler.
-// Throws UpdateError when it cannot be started.
-void hand_over(const std::filesystem::path& package, const Config& config,
-               const OpenWithDefaultHandler& open_with_default_handler);
+// Installs a verified package: on Windows by starting the installer with the arguments for its
+// kind; elsewhere through the system's package manager, waiting for it, or where there is none
+// by opening the package with the desktop's default handler. Throws UpdateError when the
+// installation fails or cannot be started.
+HandedOver hand_over(const std::filesystem::path& package, const Config& config,
+                     const Installers& installers, const std::atomic<bool>& stopping);
 
 }  // namespace sorvani::updater

@@ -18,20 +18,23 @@
 
 namespace sorvani::updater {
 
-// What the updater needs from the application. Both functions are called on the updater's
+// What the updater needs from the application. The functions are called on the updater's
 // worker thread, never on the main thread.
 struct UpdaterDeps {
-  // Opens the verified package (not used by Windows builds, which start the installer).
-  OpenWithDefaultHandler open_with_default_handler;
+  // How a verified package is installed (not used by Windows builds, which start the installer).
+  Installers installers;
   // Asks the application to end with this exit code.
   std::function<void(int code)> exit_application;
+  // Asks the application to end and start its executable again, now the new version.
+  std::function<void()> restart_application;
   Config config = compiled_config();
 };
 
-// The updater's work: check the feed, download and verify a release's package, hand it to the
-// installer. Every operation runs on the updater's own worker thread, one after another, and
-// answers through its responder. A successful installation asks the application to exit and
-// leaves its call unanswered: the process is ending.
+// The updater's work: check the feed, download and verify a release's package, install it.
+// Every operation runs on the updater's own worker thread, one after another, and answers
+// through its responder. A successful installation asks the application to exit (Windows) or to
+// start the new version, and leaves its call unanswered: the process is ending. A package
+// opened on the desktop instead answers {handedTo: "desktop"}: the user finishes there.
 class Updater {
  public:
   // `resources` must outlive the updater. Throws UpdateError when the public key is malformed.
@@ -47,7 +50,7 @@ class Updater {
   // Downloads the package of update `rid` into a private folder and verifies it there, keeping
   // it with the handle; answers null.
   void download(std::int64_t rid, bridge::Responder respond);
-  // Hands the downloaded package of update `rid` to the installer.
+  // Installs the downloaded package of update `rid`.
   void install(std::int64_t rid, bridge::Responder respond);
   void download_and_install(std::int64_t rid, bridge::Responder respond);
 
