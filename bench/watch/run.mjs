@@ -11,6 +11,7 @@ import { COMPILED_IN_HOSTS, pointSourcesAtFixtures } from '../../e2e/support/fix
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
 const PLAYBACK_SECONDS = 10;
@@ -138,6 +139,14 @@ try {
       `(the rest is rendering, the video's own load and the media pipeline's start)`,
   );
 
+  recordFigure({
+    bench: 'watch',
+    figure: 'click to first frame',
+    value: click,
+    unit: 'ms',
+    baseline: { name: 'episode fetch and resolution', value: fetch + resolve },
+  });
+
   await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE}`);
   await driver.wait(
     async () =>
@@ -154,6 +163,13 @@ try {
   );
   const share = (name) => ((after[name] ?? 0) - (before[name] ?? 0)) / PLAYBACK_SECONDS;
   const names = Object.keys(after).filter((name) => share(name) > 0.001);
+  const total = names.reduce((sum, name) => sum + share(name), 0);
+  recordFigure({
+    bench: 'watch',
+    figure: `CPU during ${PLAYBACK_SECONDS} s of playback, all processes`,
+    value: total * 100,
+    unit: '% of a core',
+  });
   console.log(
     `CPU during ${PLAYBACK_SECONDS} s of playback (share of one core${playing ? '' : '; the video stopped'}): ` +
       names.map((name) => `${name} ${(share(name) * 100).toFixed(1)} %`).join(', '),
