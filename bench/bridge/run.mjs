@@ -18,6 +18,7 @@ import { startDesktop } from '../../e2e/support/desktop.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUND_TRIP_COMMAND = 'notification.isPermissionGranted';
+const QUIET_SCREEN = '/settings';
 const BATCHES = 50;
 const BATCH_SIZE = 10;
 const BODY_SIZE = 500 * 1024;
@@ -138,6 +139,10 @@ try {
   app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: certificate.caFile } });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 300_000 });
+  // A screen that reads no source and draws no animation: the figures are the bridge's alone,
+  // not shared with a front page that loads (and animates its placeholders) meanwhile.
+  await driver.get(`${EMBEDDED_ORIGIN}${QUIET_SCREEN}`);
+  await new Promise((settle) => setTimeout(settle, 1000));
   await driver.executeScript(bundle);
 
   await inPage(driver, 'roundTrips', ROUND_TRIP_COMMAND, 5, BATCH_SIZE);

@@ -91,7 +91,7 @@ async function clickToFirstFrame(driver) {
 
 /** The episode page with its nonce, and the chosen server's resolution, each timed alone. */
 async function engineTimes(driver) {
-  return withEngine(
+  const times = await withEngine(
     driver,
     `const [id] = args;
      const started = performance.now();
@@ -101,6 +101,8 @@ async function engineTimes(driver) {
      return { fetch: fetched - started, resolve: performance.now() - fetched };`,
     EPISODE,
   );
+  if (times?.thrown) throw new Error(`the engine failed on the episode: ${times.thrown}`);
+  return times;
 }
 
 enterSandbox({ network: true });
