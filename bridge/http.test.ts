@@ -22,10 +22,20 @@ const HEAD = {
 const text = (value: string) => [...new TextEncoder().encode(value)];
 const chunk = (value: string, last = false) => ({ bytes: [...text(value), last ? 1 : 0] });
 const NULL_ANSWER = { json: null };
+
+/**
+ * The host's answer to a send: the head's JSON text after its length (four bytes, big-endian),
+ * then the body's first bytes and the end marker.
+ */
+function sentHead(head: object, firstBytes = '', ended = false): HostAnswer {
+  const json = text(JSON.stringify(head));
+  const length = [24, 16, 8, 0].map((shift) => (json.length >> shift) & 0xff);
+  return { bytes: [...length, ...json, ...text(firstBytes), ended ? 1 : 0] };
+}
 const CANCELLED = { failure: 'the request was cancelled' };
 
 /**
- * A host serving one request: `http.send` answers HEAD, each `http.readBody` the next of
+ * A host serving one request: `http.send` answers HEAD without body bytes, each `http.readBody` the next of
  * `reads`. Closing the body while a read waits answers that read as cancelled, as the host does.
  */
 function serving(
@@ -39,7 +49,7 @@ function serving(
   };
   const handlers: Record<string, CommandHandler> = {
     'http.fetch': () => ({ json: REQUEST_RID }),
-    'http.send': () => ({ json: HEAD }),
+    'http.send': () => sentHead(HEAD),
     'http.readBody': () =>
       new Promise((answer) => {
         waiting = answer;
@@ -125,7 +135,7 @@ describe('hostFetch request', () => {
 describe('hostFetch response', () => {
   it('carries the status, headers and final URL of the head', async () => {
     serving([chunk('', true)], {
-      'http.send': () => ({ json: { ...HEAD, status: 404, statusText: 'Not Found' } }),
+      'http.send': () => sentHead({ ...HEAD, status: 404, statusText: 'Not Found' }),
     });
 
     const response = await hostFetch(URL);
@@ -161,6 +171,30 @@ describe('hostFetch response', () => {
     expect(host.sent.slice(2).every((call) => call.args.rid === BODY_RID)).toBe(true);
   });
 
+  it('reads a body that came whole with the head without another command', async () => {
+    const host = serving([], {
+      'http.send': () => sentHead({ ...HEAD, rid: null }, '<p>satu dua</p>', true),
+    });
+
+    await expect((await hostFetch(URL)).text()).resolves.toBe('<p>satu dua</p>');
+    expect(host.commands()).toEqual(['http.fetch', 'http.send']);
+  });
+
+  it('gives the first bytes that came with the head before the reads of the rest', async () => {
+    const host = serving([chunk(' dua'), chunk(' tiga', true)], {
+      'http.send': () => sentHead(HEAD, 'satu'),
+    });
+
+    await expect((await hostFetch(URL)).text()).resolves.toBe('satu dua tiga');
+    expect(host.commands()).toEqual(['http.fetch', 'http.send', 'http.readBody', 'http.readBody']);
+  });
+
+  it('fails with a host error when the answer to the send is cut short', async () => {
+    serving([], { 'http.send': () => ({ bytes: [0, 0, 0, 9, ...text('{}')] }) });
+
+    await expect(hostFetch(URL)).rejects.toBeInstanceOf(HostError);
+  });
+
   it('ends a body whose last answer is the end marker alone', async () => {
     const host = serving([chunk('{"ok":true}'), { bytes: [1] }]);
 
@@ -173,8 +207,8 @@ describe('hostFetch response', () => {
     const octets = (bytes: Iterable<number>) => String.fromCharCode(...bytes);
     const disposition = 'attachment; filename="Tōkyō.mp4"';
     serving([chunk('', true)], {
-      'http.send': () => ({
-        json: {
+      'http.send': () =>
+        sentHead({
           ...HEAD,
           statusText: octets([0x43, 0x61, 0x66, 0xe9]),
           headers: [
@@ -184,8 +218,7 @@ describe('hostFetch response', () => {
             ['Bad Name', 'dropped'],
             ['X-Nul', 'a\0b'],
           ],
-        },
-      }),
+        }),
     });
 
     const response = await hostFetch(URL);
@@ -202,14 +235,14 @@ describe('hostFetch response', () => {
 
   it('leaves out a status text a Response cannot carry', async () => {
     serving([chunk('', true)], {
-      'http.send': () => ({ json: { ...HEAD, statusText: 'OK\u0001\u0100' } }),
+      'http.send': () => sentHead({ ...HEAD, statusText: 'OK\u0001\u0100' }),
     });
 
     expect((await hostFetch(URL)).statusText).toBe('');
   });
 
   it('fails with a host error and closes the body when no Response can be built', async () => {
-    const host = serving([], { 'http.send': () => ({ json: { ...HEAD, status: 999 } }) });
+    const host = serving([], { 'http.send': () => sentHead({ ...HEAD, status: 999 }) });
 
     await expect(hostFetch(URL)).rejects.toBeInstanceOf(HostError);
     await vi.waitFor(() =>
@@ -220,7 +253,7 @@ describe('hostFetch response', () => {
   it.each([204, 205, 304])(
     'gives a null body for %i and closes the body handle',
     async (status) => {
-      const host = serving([], { 'http.send': () => ({ json: { ...HEAD, status } }) });
+      const host = serving([], { 'http.send': () => sentHead({ ...HEAD, status }) });
 
       const response = await hostFetch(URL);
 
@@ -288,7 +321,7 @@ describe('hostFetch cancellation', () => {
     ['answers the send as cancelled', CANCELLED, []],
     [
       'had the head already',
-      { json: HEAD },
+      sentHead(HEAD),
       [{ command: 'http.cancelBody', args: { rid: BODY_RID } }],
     ],
   ])(

@@ -17,13 +17,37 @@ export interface HostRequestInit {
   connectTimeout?: number;
 }
 
-/** What a host HTTP request answers once the headers are in. */
+/** What a host HTTP request answers once the head and the body's first bytes are in. */
 interface SentResponse {
   status: number;
   statusText: string;
   url: string;
   headers: [string, string][];
-  rid: number;
+  /** The body's handle; null when the first bytes are the whole body. */
+  rid: number | null;
+}
+
+/** The head, the body's first bytes and whether they are the whole body. */
+interface SentAnswer {
+  head: SentResponse;
+  firstBytes: Uint8Array;
+  ended: boolean;
+}
+
+/**
+ * Reads the host's answer to a send: the head's JSON text after its length (four bytes,
+ * big-endian), then the body's first bytes and one marker byte, 1 when they are the whole body.
+ */
+function sentAnswer(answer: Uint8Array): SentAnswer {
+  const view = new DataView(answer.buffer, answer.byteOffset, answer.byteLength);
+  const headEnd = 4 + view.getUint32(0);
+  if (answer.length < headEnd + 1) throw new HostError('the host answered a truncated head');
+  const head = JSON.parse(new TextDecoder().decode(answer.subarray(4, headEnd))) as SentResponse;
+  return {
+    head,
+    firstBytes: answer.subarray(headEnd, answer.length - 1),
+    ended: answer[answer.length - 1] === 1,
+  };
 }
 
 export type HttpFetch = (url: string, init?: HostRequestInit) => Promise<Response>;
@@ -70,8 +94,16 @@ function responseHeaders(pairs: [string, string][]): Headers {
   return headers;
 }
 
-function bodyStream(rid: number, signal?: AbortSignal): ReadableStream<Uint8Array> {
-  let done = false;
+/**
+ * The body: `firstBytes` at once, then the reads of the body's handle `rid` (none when
+ * `firstBytes` is the whole body).
+ */
+function bodyStream(
+  rid: number | null,
+  firstBytes: Uint8Array,
+  signal?: AbortSignal,
+): ReadableStream<Uint8Array> {
+  let done = rid === null;
   let onAbort = () => {};
   const finish = () => {
     done = true;
@@ -84,6 +116,11 @@ function bodyStream(rid: number, signal?: AbortSignal): ReadableStream<Uint8Arra
   };
   return new ReadableStream<Uint8Array>({
     start(controller) {
+      if (firstBytes.length) controller.enqueue(firstBytes);
+      if (rid === null) {
+        controller.close();
+        return;
+      }
       // A read may wait on the network for long: the signal ends it without waiting for the host.
       onAbort = () => {
         cancelBody();
@@ -134,33 +171,36 @@ export const hostFetch: HttpFetch = async (url, init = {}) => {
     throw abortError(signal);
   }
   signal?.addEventListener('abort', cancel, { once: true });
-  let sent: SentResponse;
+  let sent: SentAnswer;
   try {
-    sent = await invoke<SentResponse>('http.send', { rid });
+    sent = sentAnswer(await invokeBytes('http.send', { rid }));
   } catch (error) {
     if (signal?.aborted) throw abortError(signal);
     throw error instanceof HostError ? error : new HostError(String(error));
   } finally {
     signal?.removeEventListener('abort', cancel);
   }
+  const { head } = sent;
   if (signal?.aborted) {
-    void invoke('http.cancelBody', { rid: sent.rid }).catch(() => undefined);
+    if (head.rid !== null) void invoke('http.cancelBody', { rid: head.rid }).catch(() => undefined);
     throw abortError(signal);
   }
-  const nullBody = sent.status === 204 || sent.status === 205 || sent.status === 304;
-  const body = nullBody ? null : bodyStream(sent.rid, signal);
-  if (!body) void invoke('resources.close', { rid: sent.rid }).catch(() => undefined);
+  const nullBody = head.status === 204 || head.status === 205 || head.status === 304;
+  const body = nullBody ? null : bodyStream(head.rid, sent.firstBytes, signal);
+  if (!body && head.rid !== null) {
+    void invoke('resources.close', { rid: head.rid }).catch(() => undefined);
+  }
   let response: Response;
   try {
     response = new Response(body, {
-      status: sent.status,
-      statusText: REASON_PHRASE.test(sent.statusText) ? sent.statusText : '',
-      headers: responseHeaders(sent.headers),
+      status: head.status,
+      statusText: REASON_PHRASE.test(head.statusText) ? head.statusText : '',
+      headers: responseHeaders(head.headers),
     });
   } catch (error) {
     void body?.cancel();
     throw new HostError(`the response from ${url} cannot be read: ${String(error)}`);
   }
-  Object.defineProperty(response, 'url', { value: sent.url });
+  Object.defineProperty(response, 'url', { value: head.url });
   return response;
 };

@@ -15,14 +15,19 @@ import { promisify } from 'node:util';
 import { buildPageScript } from '../../e2e/support/pageScript.mjs';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
+import { recordFigure } from '../summary.mjs';
 
 const ROUND_TRIP_COMMAND = 'notification.isPermissionGranted';
+const QUIET_SCREEN = '/settings';
 const BATCHES = 50;
 const BATCH_SIZE = 10;
 const BODY_SIZE = 500 * 1024;
 const ROUNDS = 5;
 const FETCHES_PER_ROUND = 20;
 const TRACED_FETCHES = 20;
+const ROUND_TRIP_GOAL_MS = 0.5;
+const HOST_PER_PAGE_GOAL = 1.0;
+const HOST_PER_LIBCURL_GOAL = 5;
 const OUT = mkdtempSync(join(tmpdir(), 'sorvani-bench-bridge-'));
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
@@ -134,6 +139,10 @@ try {
   app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: certificate.caFile } });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 300_000 });
+  // A screen that reads no source and draws no animation: the figures are the bridge's alone,
+  // not shared with a front page that loads (and animates its placeholders) meanwhile.
+  await driver.get(`${EMBEDDED_ORIGIN}${QUIET_SCREEN}`);
+  await new Promise((settle) => setTimeout(settle, 1000));
   await driver.executeScript(bundle);
 
   await inPage(driver, 'roundTrips', ROUND_TRIP_COMMAND, 5, BATCH_SIZE);
@@ -141,8 +150,15 @@ try {
   console.log(
     `command round trip (${ROUND_TRIP_COMMAND}; the page's clock ticks in whole ms, so ` +
       `${BATCHES} batches of ${BATCH_SIZE} calls, per call): ` +
-      `median ${ms(median(trips))}, p95 ${ms(p95(trips))}; goal ≤ 1 ms`,
+      `median ${ms(median(trips))}, p95 ${ms(p95(trips))}; goal ≤ ${ms(ROUND_TRIP_GOAL_MS)}`,
   );
+  recordFigure({
+    bench: 'bridge',
+    figure: 'command round trip, median',
+    value: median(trips),
+    unit: 'ms',
+    maxValue: ROUND_TRIP_GOAL_MS,
+  });
 
   const rounds = { host: [], libcurl: [], page: [] };
   console.log(
@@ -166,8 +182,26 @@ try {
   const [host, libcurl, page] = [rounds.host, rounds.libcurl, rounds.page].map(median);
   console.log(
     `  median of rounds: host ${ms(host)}, libcurl ${ms(libcurl)}, page ${ms(page)}; ` +
-      `host/libcurl ${(host / libcurl).toFixed(2)} (goal ≤ 1.5), host/page ${(host / page).toFixed(2)}`,
+      `host/libcurl ${(host / libcurl).toFixed(2)} (goal ≤ ${HOST_PER_LIBCURL_GOAL}), ` +
+      `host/page ${(host / page).toFixed(2)} (goal ≤ ${HOST_PER_PAGE_GOAL})`,
   );
+  const figure = `${BODY_SIZE / 1024} KiB body through the host`;
+  recordFigure({
+    bench: 'bridge',
+    figure,
+    value: host,
+    unit: 'ms',
+    baseline: { name: "web view's fetch", value: page },
+    maxRatio: HOST_PER_PAGE_GOAL,
+  });
+  recordFigure({
+    bench: 'bridge',
+    figure,
+    value: host,
+    unit: 'ms',
+    baseline: { name: 'libcurl', value: libcurl },
+    maxRatio: HOST_PER_LIBCURL_GOAL,
+  });
 
   const sums = await inPage(driver, 'traceFetches', https.url, BODY_SIZE, TRACED_FETCHES);
   console.log(

@@ -2,12 +2,11 @@
 // the real application's web view under Xvfb, where WebKit's own local storage and its quota
 // apply. `node bench/library/run.mjs [rounds]`; the second half needs build/host/sorvani.
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { runnerImport } from 'vite';
-import { buildPageScript } from '../../e2e/support/pageScript.mjs';
-import { APP_BINARY, launchApp } from '../../e2e/support/app.mjs';
-import { startDesktop } from '../../e2e/support/desktop.mjs';
+import { APP_BINARY } from '../../e2e/support/app.mjs';
+import { recordFigure } from '../summary.mjs';
+import { inApplicationPage } from '../webView.mjs';
 
 class MemoryStorage {
   #items = new Map();
@@ -39,11 +38,6 @@ const { module } = await runnerImport(path, { configFile: false, logLevel: 'sile
 console.log(`-- node ${process.version}, local storage in memory`);
 console.log(module.formatLibraryBench(module.runLibraryBench(rounds)));
 
-/** The benchmark module as one script that leaves its exports on window.__libraryBench. */
-async function pageScript() {
-  return `${await buildPageScript(path, 'libraryBench')}\nwindow.__libraryBench = libraryBench;`;
-}
-
 // The smallest step performance.now() takes in the page, in milliseconds: WebKit coarsens it.
 const TIMER_STEP = `
   let step = Infinity;
@@ -67,42 +61,41 @@ function webKitVersion() {
 }
 
 async function inWebView() {
-  if (!existsSync(APP_BINARY)) {
-    console.log(`-- web view: skipped, ${APP_BINARY} is missing (make host builds it)`);
-    return;
-  }
-  const script = await pageScript();
-  const desktop = await startDesktop();
-  try {
-    const app = await launchApp({ env: desktop.env });
-    try {
-      const { driver } = app;
-      await driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
-      await driver.executeScript(script);
-      const bench = (call, ...args) =>
-        driver.executeScript(`return window.__libraryBench.${call};`, ...args);
-      const step = await driver.executeScript(TIMER_STEP);
-      console.log(`-- web view of ${APP_BINARY}, ${webKitVersion()}`);
-      console.log(`performance.now() step in the page: ${step} ms`);
+  await inApplicationPage(path, '__libraryBench', async (driver) => {
+    const bench = (call, ...args) =>
+      driver.executeScript(`return window.__libraryBench.${call};`, ...args);
+    const step = await driver.executeScript(TIMER_STEP);
+    console.log(`-- web view of ${APP_BINARY}, ${webKitVersion()}`);
+    console.log(`performance.now() step in the page: ${step} ms`);
 
-      const heavy = await bench('runLibraryBench(arguments[0])', rounds);
-      console.log(module.formatLibraryBench(heavy));
-      if (heavy.saved) return;
+    const heavy = await bench('runLibraryBench(arguments[0])', rounds);
+    console.log(module.formatLibraryBench(heavy));
+    const figure = (name, timing, baselineName, baseline) =>
+      recordFigure({
+        bench: 'library, web view',
+        figure: name,
+        value: timing.medianMs,
+        unit: 'ms',
+        baseline: { name: baselineName, value: baseline.medianMs },
+      });
+    figure(
+      'commit recordWatch, heavy library',
+      heavy.commits.recordWatch,
+      'text written',
+      heavy.writeText,
+    );
+    figure('validateLibrary, heavy library', heavy.validate, 'JSON.parse', heavy.parse);
+    if (heavy.saved) return;
 
-      const fit = await bench('largestStoredSize()');
-      console.log(
-        `-- largest library of the same proportions the web view's storage takes: ` +
-          `${(fit.storedChars / 1e6).toFixed(2)} M characters ` +
-          `(${((100 * fit.storedChars) / heavy.storedChars).toFixed(1)} % of the heavy one)`,
-      );
-      const largest = await bench('runLibraryBench(arguments[0], arguments[1])', rounds, fit.size);
-      console.log(module.formatLibraryBench(largest));
-    } finally {
-      await app.quit();
-    }
-  } finally {
-    await desktop.stop();
-  }
+    const fit = await bench('largestStoredSize()');
+    console.log(
+      `-- largest library of the same proportions the web view's storage takes: ` +
+        `${(fit.storedChars / 1e6).toFixed(2)} M characters ` +
+        `(${((100 * fit.storedChars) / heavy.storedChars).toFixed(1)} % of the heavy one)`,
+    );
+    const largest = await bench('runLibraryBench(arguments[0], arguments[1])', rounds, fit.size);
+    console.log(module.formatLibraryBench(largest));
+  });
 }
 
 await inWebView();

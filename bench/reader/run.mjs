@@ -10,6 +10,7 @@ import { COMPILED_IN_HOSTS } from '../../e2e/support/fixtures.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { makeChapterPages, LONG_CHAPTER } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { recordFigure } from '../summary.mjs';
 
 /** Scrolling pace, in pixels per second of the page's own clock. */
 const PACE = 4000;
@@ -208,6 +209,14 @@ try {
   console.log(
     `PSS after a quarter, half, three quarters, all of the chapter: ${reading.quarters.map(mib).join(', ')}`,
   );
+  recordFigure({
+    bench: 'reader',
+    figure: 'PSS peak while scrolling a long chapter',
+    value: reading.peak / 1024,
+    unit: 'MiB',
+    baseline: { name: 'idle on the manga home', value: idle / 1024 },
+    maxRatio: 1.5,
+  });
   console.log(`PSS at rest on the last page:   ${mib(end)}  (${(end / idle).toFixed(2)}× idle)`);
   console.log(`  by process, idle: ${idleBreakdown}`);
   console.log(`  by process, at rest on the last page: ${endBreakdown}`);

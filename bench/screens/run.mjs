@@ -15,6 +15,7 @@ import {
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
 const GOAL_MS = 100;
@@ -161,6 +162,13 @@ try {
       `a screen that reads nothing ${ms(bare)}; engine alone: front page ${ms(home)}, front ` +
       `page then its ${details.length} details with the browser's lists ${ms(all)}`,
   );
+  recordFigure({
+    bench: 'screens',
+    figure: 'home drawn, over the time of its data',
+    value: drawn - all,
+    unit: 'ms',
+    maxValue: GOAL_MS,
+  });
   console.log(
     `  the screen adds ${ms(drawn - all)} over its data (goal ≤ ${GOAL_MS} ms); ` +
       `${ms(drawn - home)} over the front page alone`,

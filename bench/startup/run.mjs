@@ -1,12 +1,18 @@
 // Start-up to first paint and memory of the real window, against a bare WebKitGTK window in the
-// same run. Prints medians of 5 runs each and the ratios; also the executable's size.
+// same run. Prints medians of 5 runs each and the ratios; then the CPU time that each window's
+// process tree takes while it stays open and idle for a minute; also the executable's size.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
+import { recordFigure } from '../summary.mjs';
 
 const RUNS = 5;
+const IDLE_SECONDS = 60;
+/** Time after the first paint before idling counts: the interface's first requests settle. */
+const SETTLE_MS = 10_000;
+const IDLE_GOAL_SECONDS = 0.5;
 const APP = resolve(process.env.SORVANI_BIN ?? 'build/host/sorvani');
 const OUT = mkdtempSync(join(tmpdir(), 'sorvani-bench-'));
 // Inside the centred 1100 × 700 window on a 1920 × 1080 screen, away from any text.
@@ -54,7 +60,25 @@ function pssKiB(pid) {
   return total;
 }
 
-async function measure(binary, env, probe) {
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+
+/** User and system CPU seconds that `pid` and its descendants have used so far. */
+function cpuSeconds(pid) {
+  let ticks = 0;
+  for (const p of [pid, ...childrenOf(pid)]) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone
+    }
+  }
+  return ticks / CLOCK_TICKS;
+}
+
+/** Starts `binary` in fresh data folders; answers the child, its environment and a clean-up. */
+function start(binary, env) {
   const scratch = mkdtempSync(join(OUT, 'run-'));
   const runEnv = {
     ...env,
@@ -62,22 +86,47 @@ async function measure(binary, env, probe) {
     XDG_CACHE_HOME: join(scratch, 'cache'),
     BARE_DATA_DIR: join(scratch, 'bare'),
   };
-  // The probe's clock and ours are both CLOCK_MONOTONIC.
-  const start = monotonicMs();
   const child = spawn(binary, [], { env: runEnv, stdio: 'ignore' });
-  const paintMs = Number(
-    execFileSync(probe, [String(PROBE_X), String(PROBE_Y), start.toFixed(3), '20000'], {
-      env: runEnv,
+  const stop = async () => {
+    child.kill('SIGTERM');
+    await new Promise((r) => child.once('exit', r));
+    await new Promise((r) => setTimeout(r, 300));
+    rmSync(scratch, { recursive: true, force: true });
+  };
+  return { child, runEnv, stop };
+}
+
+/** Milliseconds from `startMs` until the probe sees the window painted. */
+function paintedAfter(probe, startMs, env) {
+  // The probe's clock and ours are both CLOCK_MONOTONIC.
+  return Number(
+    execFileSync(probe, [String(PROBE_X), String(PROBE_Y), startMs.toFixed(3), '20000'], {
+      env,
       encoding: 'utf8',
     }).trim(),
   );
+}
+
+async function measure(binary, env, probe) {
+  const startMs = monotonicMs();
+  const { child, runEnv, stop } = start(binary, env);
+  const paintMs = paintedAfter(probe, startMs, runEnv);
   await new Promise((r) => setTimeout(r, 2000));
   const pss = pssKiB(child.pid);
-  child.kill('SIGTERM');
-  await new Promise((r) => child.once('exit', r));
-  await new Promise((r) => setTimeout(r, 300));
-  rmSync(scratch, { recursive: true, force: true });
+  await stop();
   return { paintMs, pss };
+}
+
+/** CPU seconds that the window's process tree uses while it stays open and idle. */
+async function idleCpu(binary, env, probe) {
+  const { child, runEnv, stop } = start(binary, env);
+  paintedAfter(probe, monotonicMs(), runEnv);
+  await new Promise((r) => setTimeout(r, SETTLE_MS));
+  const before = cpuSeconds(child.pid);
+  await new Promise((r) => setTimeout(r, IDLE_SECONDS * 1000));
+  const used = cpuSeconds(child.pid) - before;
+  await stop();
+  return used;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -105,6 +154,36 @@ try {
   console.log(
     `memory (PSS, process tree): app ${(appPss / 1024).toFixed(1)} MiB, bare ${(barePss / 1024).toFixed(1)} MiB, ratio ${(appPss / barePss).toFixed(2)}`,
   );
+  recordFigure({
+    bench: 'startup',
+    figure: 'start-up to first paint',
+    value: appPaint,
+    unit: 'ms',
+    baseline: { name: 'bare window', value: barePaint },
+  });
+  recordFigure({
+    bench: 'startup',
+    figure: 'memory, PSS of the process tree',
+    value: appPss / 1024,
+    unit: 'MiB',
+    baseline: { name: 'bare window', value: barePss / 1024 },
+    maxRatio: 1.0,
+  });
+
+  const bareIdle = await idleCpu(bare, desktop.env, probe);
+  const appIdle = await idleCpu(APP, desktop.env, probe);
+  console.log(
+    `CPU while open and idle for ${IDLE_SECONDS} s: app ${appIdle.toFixed(2)} s, ` +
+      `bare ${bareIdle.toFixed(2)} s (goal ≤ ${IDLE_GOAL_SECONDS} s for the app)`,
+  );
+  recordFigure({
+    bench: 'startup',
+    figure: `CPU while idle for ${IDLE_SECONDS} s`,
+    value: appIdle,
+    unit: 's',
+    baseline: { name: 'bare window', value: bareIdle },
+    maxValue: IDLE_GOAL_SECONDS,
+  });
   console.log(`executable size: ${(statSync(APP).size / 1024 / 1024).toFixed(2)} MiB`);
 } finally {
   await desktop.stop();

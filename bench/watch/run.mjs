@@ -11,6 +11,7 @@ import { COMPILED_IN_HOSTS, pointSourcesAtFixtures } from '../../e2e/support/fix
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
 const PLAYBACK_SECONDS = 10;
@@ -90,7 +91,7 @@ async function clickToFirstFrame(driver) {
 
 /** The episode page with its nonce, and the chosen server's resolution, each timed alone. */
 async function engineTimes(driver) {
-  return withEngine(
+  const times = await withEngine(
     driver,
     `const [id] = args;
      const started = performance.now();
@@ -100,6 +101,8 @@ async function engineTimes(driver) {
      return { fetch: fetched - started, resolve: performance.now() - fetched };`,
     EPISODE,
   );
+  if (times?.thrown) throw new Error(`the engine failed on the episode: ${times.thrown}`);
+  return times;
 }
 
 enterSandbox({ network: true });
@@ -138,6 +141,14 @@ try {
       `(the rest is rendering, the video's own load and the media pipeline's start)`,
   );
 
+  recordFigure({
+    bench: 'watch',
+    figure: 'click to first frame',
+    value: click,
+    unit: 'ms',
+    baseline: { name: 'episode fetch and resolution', value: fetch + resolve },
+  });
+
   await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE}`);
   await driver.wait(
     async () =>
@@ -154,6 +165,13 @@ try {
   );
   const share = (name) => ((after[name] ?? 0) - (before[name] ?? 0)) / PLAYBACK_SECONDS;
   const names = Object.keys(after).filter((name) => share(name) > 0.001);
+  const total = names.reduce((sum, name) => sum + share(name), 0);
+  recordFigure({
+    bench: 'watch',
+    figure: `CPU during ${PLAYBACK_SECONDS} s of playback, all processes`,
+    value: total * 100,
+    unit: '% of a core',
+  });
   console.log(
     `CPU during ${PLAYBACK_SECONDS} s of playback (share of one core${playing ? '' : '; the video stopped'}): ` +
       names.map((name) => `${name} ${(share(name) * 100).toFixed(1)} %`).join(', '),

@@ -36,15 +36,21 @@ test('closing the window while a transfer stalls ends the process with status 0'
   const app = await launchApp({ recordExit: true });
   try {
     const path = '/anime/fault-stall/';
-    // The head and the first bytes arrive; the next read waits on a body that never ends.
+    // The head and the first bytes arrive; the next read waits on a body that never ends. The
+    // send answers the head's JSON text after its length (four bytes), then the first bytes.
     await app.driver.executeScript(
       `window.__stalled = fetch('sorvani-ipc://localhost/http.fetch', {
          method: 'POST',
          body: JSON.stringify({ method: 'GET', url: arguments[0], headers: [] }),
        }).then((r) => r.json()).then((rid) => fetch('sorvani-ipc://localhost/http.send', {
-         method: 'POST', body: JSON.stringify({ rid }) })).then((r) => r.json())
-         .then(({ rid }) => { const read = () => fetch('sorvani-ipc://localhost/http.readBody', {
-           method: 'POST', body: JSON.stringify({ rid }) }).then(read); return read(); });`,
+         method: 'POST', body: JSON.stringify({ rid }) })).then((r) => r.arrayBuffer())
+         .then((answer) => {
+           const length = new DataView(answer).getUint32(0);
+           const { rid } = JSON.parse(new TextDecoder().decode(answer.slice(4, 4 + length)));
+           const read = () => fetch('sorvani-ipc://localhost/http.readBody', {
+             method: 'POST', body: JSON.stringify({ rid }) }).then(read);
+           return read();
+         });`,
       fixtures().origins.otakudesu + path,
     );
     await waitForRequest('otakudesu', path);

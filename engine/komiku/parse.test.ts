@@ -20,6 +20,15 @@ describe('mangaSlugOf', () => {
     ['', null],
     [null, null],
     ['https://[bukan-alamat/manga/x/', null],
+    // Links whose path is read without parsing each must read as URL parsing reads them.
+    ['https://1.2.3.999/manga/x/', null],
+    ['https://komiku.org:99999/manga/x/', null],
+    ['HTTPS://KOMIKU.ORG/manga/pedang-senja/', 'pedang-senja'],
+    ['https://komiku.org:443/manga/pedang-senja/', 'pedang-senja'],
+    ['https://ko\tmiku.org/manga/pedang-senja/', 'pedang-senja'],
+    ['https://komiku.org/manga/pedang-senja/..', 'manga'],
+    ['/manga/pedang-senja/./', 'pedang-senja'],
+    ['https://komiku.org', null],
   ])('%j gives %j', (link, slug) => {
     expect(mangaSlugOf(link)).toBe(slug);
   });

@@ -1,6 +1,6 @@
 /** Small readers of the manga site's markup: slugs, posters and the info table. */
 import { mangaSiteOrigin } from '../registry.ts';
-import { cleanText, imageAddress } from '../shared/parse.ts';
+import { cleanText, imageAddress, slugOf } from '../shared/parse.ts';
 import { parseUrl, resolveUrl } from '../url.ts';
 
 /** What every identifier of the site looks like. */
@@ -8,6 +8,13 @@ const SLUG = /^[a-z0-9][a-z0-9-]*$/i;
 /** Links are resolved against this origin only to read their path; no real link uses it. */
 const PLACEHOLDER_ORIGIN = 'https://komiku.invalid';
 const THUMBNAIL_QUERY = '?w=300';
+/** A path that URL parsing leaves as written: no dot segments, escapes, query or odd characters. */
+const PLAIN_PATH = /^\/[A-Za-z0-9/-]*$/;
+/** The scheme and host of an absolute http or https link, up to its path. */
+const LINK_ORIGIN = /^https?:\/\/[^/?#\\]*/;
+/** Each origin text seen and whether URL parsing leaves it as written; a few suffice. */
+const plainOrigins = new Map<string, boolean>();
+const MAX_PLAIN_ORIGINS = 16;
 
 const INFO_ROWS = '.inftable tr';
 const INFO_CELL = 'td';
@@ -24,9 +31,28 @@ export function isMangaSlug(text: string): boolean {
  */
 export function mangaSlugOf(link: string | null | undefined): string | null {
   if (!link) return null;
-  const url = parseUrl(link, PLACEHOLDER_ORIGIN);
-  const slug = url?.pathname.split('/').findLast((segment) => segment !== '');
+  const path = linkPath(link);
+  const slug = path === null ? '' : slugOf(path);
   return slug && isMangaSlug(slug) ? slug : null;
+}
+
+/**
+ * The path of a link of the site, absolute or relative, as URL parsing gives it; null when the
+ * link does not parse. The links a page repeats (a root-relative plain path, or a plain path on an
+ * origin already seen written as URL parsing writes it) are read without parsing each.
+ */
+function linkPath(link: string): string | null {
+  if (PLAIN_PATH.test(link) && !link.startsWith('//')) return link;
+  const origin = LINK_ORIGIN.exec(link)?.[0];
+  if (origin !== undefined && PLAIN_PATH.test(link.slice(origin.length))) {
+    let plain = plainOrigins.get(origin);
+    if (plain === undefined) {
+      plain = parseUrl(`${origin}/`)?.href === `${origin}/`;
+      if (plainOrigins.size < MAX_PLAIN_ORIGINS) plainOrigins.set(origin, plain);
+    }
+    if (plain) return link.slice(origin.length);
+  }
+  return parseUrl(link, PLACEHOLDER_ORIGIN)?.pathname ?? null;
 }
 
 /** The poster's address at thumbnail size: any query it had is replaced by the size. */

@@ -44,6 +44,8 @@ describe('slugOf', () => {
     ['https://x.example/anime/abc/?ref=home', '?ref=home'],
     ['https://x.example/anime/abc#top', 'abc#top'],
     ['#', '#'],
+    ['abc', 'abc'],
+    ['/abc', 'abc'],
     ['///', ''],
     ['', ''],
     [null, ''],

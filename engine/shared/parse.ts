@@ -6,17 +6,23 @@ export type MaybeElement = Element | null | undefined;
 
 /** Elements whose content a reader never sees as text: code, styles, inert and fallback markup. */
 const HIDDEN_CONTENT = new Set(['script', 'style', 'template', 'noscript']);
+const HIDDEN_CONTENT_SELECTOR = [...HIDDEN_CONTENT].join(',');
 
 function hiddenContent(node: Node): boolean {
   return node.nodeType === node.ELEMENT_NODE && HIDDEN_CONTENT.has((node as Element).localName);
 }
 
 /**
- * The text a reader sees in an element: its text content without hidden content. Walks the
- * tree without recursion, so however deeply a page nests its elements the walk cannot overflow.
+ * The text a reader sees in an element: its text content without hidden content. An element
+ * that holds no hidden content (most do) gives the parser's own text content; otherwise the tree
+ * is walked without recursion, so however deeply a page nests its elements the walk cannot
+ * overflow.
  */
 export function visibleText(element: MaybeElement): string {
   if (!element || hiddenContent(element)) return '';
+  if (!element.firstElementChild || !element.querySelector(HIDDEN_CONTENT_SELECTOR)) {
+    return element.textContent ?? '';
+  }
   let text = '';
   let node: Node | null = element.firstChild;
   while (node) {
@@ -65,7 +71,10 @@ export function cleanText(element: MaybeElement): string | null {
  * not resolved, so a query or fragment at its end stays part of the slug.
  */
 export function slugOf(link: string | null | undefined): string {
-  return (link ?? '').split('/').findLast((piece) => piece !== '') ?? '';
+  const text = link ?? '';
+  let end = text.length;
+  while (end > 0 && text[end - 1] === '/') end--;
+  return text.slice(text.lastIndexOf('/', end - 1) + 1, end);
 }
 
 /**

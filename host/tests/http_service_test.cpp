@@ -46,6 +46,39 @@ HttpOptions options_from_environment() {
       permissions::Permissions(support::kEmbeddedOrigin).http_scope());
 }
 
+// The answer of http.send as the page reads it: the head, the body's first bytes and whether
+// they are the whole body.
+struct Sent {
+  std::string error;
+  json value;
+  std::string first_bytes;
+  bool ended = false;
+  bool ok() const { return error.empty(); }
+};
+
+Sent sent_of(const bridge::Reply& reply) {
+  Sent sent;
+  if (!reply.ok()) {
+    sent.error = reply.error.empty() ? "(failed)" : reply.error;
+    return sent;
+  }
+  const std::vector<std::uint8_t>& bytes = reply.bytes;
+  if (bytes.size() < 5) {
+    sent.error = "(an answer too short for a head)";
+    return sent;
+  }
+  std::size_t length = 0;
+  for (int i = 0; i < 4; ++i) length = (length << 8) | bytes[i];
+  if (bytes.size() < 4 + length + 1) {
+    sent.error = "(a head longer than its answer)";
+    return sent;
+  }
+  sent.value = json::parse(bytes.begin() + 4, bytes.begin() + 4 + static_cast<long>(length));
+  sent.first_bytes.assign(bytes.begin() + 4 + static_cast<long>(length), bytes.end() - 1);
+  sent.ended = bytes.back() == 1;
+  return sent;
+}
+
 // A dispatcher that runs the page's calls through the permission table to `service`.
 bridge::Dispatcher http_dispatcher(HttpService& service) {
   bridge::Dispatcher dispatcher(support::kEmbeddedOrigin);
@@ -151,11 +184,11 @@ class HttpServiceTest : public ::testing::Test {
     return reply.ok() ? reply.value.get<std::int64_t>() : -1;
   }
 
-  // http.fetch then http.send; the send's reply.
-  bridge::Reply request(const json& args) {
+  // http.fetch then http.send; the send's answer.
+  Sent request(const json& args) {
     bridge::Reply fetched = call("http.fetch", args);
-    if (!fetched.ok()) return fetched;
-    return call("http.send", {{"rid", fetched.value}});
+    if (!fetched.ok()) return sent_of(fetched);
+    return sent_of(call("http.send", {{"rid", fetched.value}}));
   }
 
   struct Body {
@@ -184,10 +217,11 @@ class HttpServiceTest : public ::testing::Test {
   }
 
   // The response's body as text, after a successful send.
-  std::string body_of(const bridge::Reply& sent) {
+  std::string body_of(const Sent& sent) {
     if (!sent.ok()) return "(failed: " + sent.error + ")";
+    if (sent.ended) return sent.first_bytes;
     Body body = read_body(sent.value["rid"].get<std::int64_t>());
-    return body.error.empty() ? body.bytes : "(failed: " + body.error + ")";
+    return body.error.empty() ? sent.first_bytes + body.bytes : "(failed: " + body.error + ")";
   }
 
   support::HttpsServer server_;
@@ -279,7 +313,7 @@ TEST_F(HttpServiceTest, SendsHeadersByTheServiceRules) {
     json args = get(capture.url("/raw?q=1"), headers);
     args["method"] = c.method;
     if (!c.body.empty()) args["body"] = base64(c.body);
-    bridge::Reply sent = request(args);
+    Sent sent = request(args);
     ASSERT_TRUE(sent.ok()) << c.name << ": " << sent.error;
     EXPECT_EQ(body_of(sent), "") << c.name;
     const auto& captured = capture.request();
@@ -340,10 +374,10 @@ TEST_F(HttpServiceTest, HeaderBytesAndStatusTextsReachThePageAsTheirOctets) {
       "X-Raw: \xff\x80\r\n"
       "Content-Disposition: attachment; filename=\"T\xc5\x8dky\xc5\x8d.mp4\"\r\n"
       "Content-Length: 2\r\nConnection: close\r\n\r\nok");
-  bridge::Reply sent = request(get(capture.url("/odd")));
+  Sent sent = request(get(capture.url("/odd")));
   ASSERT_TRUE(sent.ok()) << sent.error;
   // What the page receives: each byte as the character of the same number.
-  json page = json::parse(bridge::to_wire(sent).body);
+  const json& page = sent.value;
   EXPECT_EQ(page["statusText"], "Caf\u00e9 \u00ff");
   std::map<std::string, std::string> headers;
   for (const auto& pair : page["headers"]) headers[pair[0]] = pair[1];
@@ -455,7 +489,7 @@ TEST_F(HttpServiceTest, AnAddressOutsideTheScopeIsRefusedBeforeAnyConnection) {
 
   std::string upper = server_.url("/hop/0");
   upper.replace(0, 5, "HTTPS");
-  bridge::Reply sent = request(get(upper));
+  Sent sent = request(get(upper));
   ASSERT_TRUE(sent.ok()) << sent.error;
   EXPECT_EQ(sent.value["status"], 200);
 }
@@ -473,7 +507,7 @@ TEST_F(HttpServiceTest, FollowsRedirectsOverHttpsUpToTheLimit) {
                                          {3, 2, false}}) {
     json args = get(server_.url("/hop/" + std::to_string(c.hops)));
     args["maxRedirections"] = c.limit;
-    bridge::Reply sent = request(args);
+    Sent sent = request(args);
     ASSERT_EQ(sent.ok(), c.ok) << c.hops << " hops: " << sent.error;
     if (!c.ok) continue;
     EXPECT_EQ(sent.value["status"], 200);
@@ -485,7 +519,7 @@ TEST_F(HttpServiceTest, FollowsRedirectsOverHttpsUpToTheLimit) {
 TEST_F(HttpServiceTest, ALimitOfNoRedirectsAnswersTheRedirectItself) {
   json args = get(server_.url("/hop/1"));
   args["maxRedirections"] = 0;
-  bridge::Reply sent = request(args);
+  Sent sent = request(args);
   ASSERT_TRUE(sent.ok()) << sent.error;
   EXPECT_EQ(sent.value["status"], 302);
   EXPECT_EQ(sent.value["statusText"], "Found");
@@ -497,14 +531,14 @@ TEST_F(HttpServiceTest, ALimitOfNoRedirectsAnswersTheRedirectItself) {
 }
 
 TEST_F(HttpServiceTest, ARedirectToPlainHttpFailsWithoutAConnection) {
-  bridge::Reply sent = request(get(server_.url("/to-http")));
+  Sent sent = request(get(server_.url("/to-http")));
   EXPECT_FALSE(sent.ok());
   EXPECT_NE(sent.error.find(server_.url("/to-http")), std::string::npos) << sent.error;
   EXPECT_FALSE(listener_.contacted());
 }
 
 TEST_F(HttpServiceTest, AnErrorStatusStillGivesItsStatusAndBody) {
-  bridge::Reply sent = request(get(server_.url("/missing")));
+  Sent sent = request(get(server_.url("/missing")));
   ASSERT_TRUE(sent.ok()) << sent.error;
   EXPECT_EQ(sent.value["status"], 404);
   EXPECT_EQ(sent.value["statusText"], "Not Found");
@@ -514,19 +548,44 @@ TEST_F(HttpServiceTest, AnErrorStatusStillGivesItsStatusAndBody) {
 
 TEST_F(HttpServiceTest, ReadsALargeBodyInBoundedChunksWithOneEndMarker) {
   const std::size_t size = (10u << 20) + 123;
-  bridge::Reply sent = request(get(server_.url("/bytes/" + std::to_string(size))));
-  ASSERT_TRUE(sent.ok()) << sent.error;
-  std::int64_t rid = sent.value["rid"];
-  // Let the transfer fill its buffer and pause before reading starts.
+  std::int64_t request = fetch(get(server_.url("/bytes/" + std::to_string(size))));
+  // Let the transfer fill its buffer and pause before the head is even asked for.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Sent sent = sent_of(call("http.send", {{"rid", request}}));
+  ASSERT_TRUE(sent.ok()) << sent.error;
+  ASSERT_FALSE(sent.ended);
+  EXPECT_FALSE(sent.first_bytes.empty());
+  EXPECT_LE(sent.first_bytes.size(), std::size_t{1} << 20);
+  std::int64_t rid = sent.value["rid"];
   Body body = read_body(rid);
   ASSERT_EQ(body.error, "");
+  body.bytes.insert(0, sent.first_bytes);
   ASSERT_EQ(body.bytes.size(), size);
   for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(body.bytes[i], pattern_byte(i)) << "byte " << i;
-  EXPECT_GT(body.chunks.size(), 10u);
+  EXPECT_GT(body.chunks.size(), 9u);
   for (std::size_t chunk : body.chunks) EXPECT_LE(chunk, std::size_t{1} << 20);
   EXPECT_EQ(call("http.readBody", {{"rid", rid}}).error,
             "resource id " + std::to_string(rid) + " is invalid");
+}
+
+TEST_F(HttpServiceTest, ASmallBodyComesWholeWithTheHeadAndLeavesNoHandle) {
+  // The request runs from the fetch on: once its body is in before the head is asked for, the
+  // send answers all of it. Each try waits longer for that before sending.
+  Sent sent;
+  std::int64_t request = -1;
+  for (int attempt = 1; attempt <= 30 && !sent.ended; ++attempt) {
+    if (sent.ok() && sent.value.contains("rid")) body_of(sent);
+    request = fetch(get(server_.url("/missing")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    sent = sent_of(call("http.send", {{"rid", request}}));
+    ASSERT_TRUE(sent.ok()) << sent.error;
+    EXPECT_EQ(sent.value["status"], 404);
+  }
+  ASSERT_TRUE(sent.ended);
+  EXPECT_EQ(sent.first_bytes, "nope");
+  EXPECT_TRUE(sent.value["rid"].is_null());
+  EXPECT_EQ(call("resources.close", {{"rid", request}}).error,
+            "resource id " + std::to_string(request) + " is invalid");
 }
 
 TEST_F(HttpServiceTest, CancellingOneRequestLeavesTheOthersInFlight) {
@@ -548,19 +607,18 @@ TEST_F(HttpServiceTest, CancellingOneRequestLeavesTheOthersInFlight) {
   server_.release();
   for (int i = 0; i < kRequests; ++i) {
     if (i == kCancelled) continue;
-    bridge::Reply sent = sends[i].wait();
+    Sent sent = sent_of(sends[i].wait());
     ASSERT_TRUE(sent.ok()) << i << ": " << sent.error;
     EXPECT_EQ(body_of(sent), "slow " + std::to_string(i));
   }
 }
 
 TEST_F(HttpServiceTest, CancellingTheBodyEndsAWaitingRead) {
-  bridge::Reply sent = request(get(server_.url("/stall")));
+  Sent sent = request(get(server_.url("/stall")));
   ASSERT_TRUE(sent.ok()) << sent.error;
+  EXPECT_EQ(sent.first_bytes, "hello");
+  ASSERT_FALSE(sent.ended);
   std::int64_t rid = sent.value["rid"];
-  bridge::Reply first = call("http.readBody", {{"rid", rid}});
-  ASSERT_TRUE(first.ok()) << first.error;
-  EXPECT_EQ(std::string(first.bytes.begin(), first.bytes.end()), std::string("hello\0", 6));
 
   support::PendingReply waiting = support::start_call(dispatcher_, "http.readBody", {{"rid", rid}});
   EXPECT_EQ(call("http.readBody", {{"rid", rid}}).error, "a read of this body is already waiting");
@@ -583,7 +641,7 @@ TEST_F(HttpServiceTest, AClosedHandleCannotBeUsedAgain) {
               "resource id " + std::to_string(rid) + " is invalid");
   }
 
-  bridge::Reply sent = request(get(server_.url("/bytes/100")));
+  Sent sent = request(get(server_.url("/stall")));
   ASSERT_TRUE(sent.ok()) << sent.error;
   std::int64_t body = sent.value["rid"];
   EXPECT_TRUE(call("resources.close", {{"rid", body}}).ok());
@@ -603,7 +661,7 @@ TEST_F(HttpServiceTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
   dispatcher.set_authoriser(permissions::Permissions(support::kEmbeddedOrigin).authoriser());
   register_http(dispatcher, service);
   bridge::Reply fetched = support::call(dispatcher, "http.fetch", get(server_.url("/hop/0")));
-  bridge::Reply sent = support::call(dispatcher, "http.send", {{"rid", fetched.value}});
+  Sent sent = sent_of(support::call(dispatcher, "http.send", {{"rid", fetched.value}}));
   EXPECT_FALSE(sent.ok());
   EXPECT_NE(sent.error.find("certificate"), std::string::npos) << sent.error;
 }
@@ -622,10 +680,10 @@ TEST_F(HttpServiceTest, ShuttingDownAnswersEveryWaitingCall) {
     support::PendingReply send =
         support::start_call(dispatcher, "http.send", {{"rid", fetched.value}});
     bridge::Reply stalled = support::call(dispatcher, "http.fetch", get(server_.url("/stall")));
-    bridge::Reply sent = support::call(dispatcher, "http.send", {{"rid", stalled.value}});
+    Sent sent = sent_of(support::call(dispatcher, "http.send", {{"rid", stalled.value}}));
     ASSERT_TRUE(sent.ok()) << sent.error;
+    ASSERT_EQ(sent.first_bytes, "hello");
     json body = {{"rid", sent.value["rid"]}};
-    ASSERT_TRUE(support::call(dispatcher, "http.readBody", body).ok());
     support::PendingReply read = support::start_call(dispatcher, "http.readBody", body);
 
     const std::string expected =

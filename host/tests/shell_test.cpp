@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "identity.hpp"
+#include "shell/gtk/rendering.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sorvani::shell {
@@ -121,6 +122,26 @@ TEST_F(ShellTest, AWindowStillOpenAtExitIsDestroyedOnceWithTheShell) {
   ASSERT_NE(shell_->window("main"), nullptr);
   shell_.reset();
   drain_main_context();
+}
+
+TEST(HardwareRendering, NeedsARenderNodeAndNoForcedSoftwareRendering) {
+  testing::TempDir with_node;
+  std::ofstream(with_node.path() / "card0").put('\n');
+  std::ofstream(with_node.path() / "renderD128").put('\n');
+  testing::TempDir card_only;
+  std::ofstream(card_only.path() / "card0").put('\n');
+  struct Case {
+    std::filesystem::path dri;
+    std::string_view force_software;
+    bool available;
+  };
+  const std::filesystem::path missing = with_node.path() / "missing";
+  for (const Case& c : {Case{with_node.path(), "", true}, Case{with_node.path(), "0", true},
+                        Case{with_node.path(), "1", false}, Case{card_only.path(), "", false},
+                        Case{missing, "", false}}) {
+    EXPECT_EQ(hardware_rendering_available(c.dri, c.force_software), c.available)
+        << c.dri << " with LIBGL_ALWAYS_SOFTWARE '" << c.force_software << "'";
+  }
 }
 
 }  // namespace

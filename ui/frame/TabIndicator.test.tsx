@@ -55,6 +55,14 @@ test('on settings the bump flattens and the ball shrinks away; a tab grows them 
   expect(ball(container)).toBe(AT_REST(1));
 });
 
+test('while a wide window hides the bar, a tab change draws no frame', async () => {
+  stubFrameEnvironment({ narrow: false, width: 0 });
+  const { container, navigate } = renderApp(['/']);
+  await navigate('/history');
+  expect(vi.getTimerCount()).toBe(0);
+  expect(ball(container)).toBe('translate(-23px, 0px) scale(1, 1)');
+});
+
 test('with reduced motion the indicator jumps at once', async () => {
   stubFrameEnvironment({ reducedMotion: true });
   const { container, navigate } = renderApp(['/']);

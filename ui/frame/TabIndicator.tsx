@@ -25,6 +25,7 @@ interface Animation {
 /**
  * The bump and ball above the bottom tab bar. A spring moves them to the current tab; they are
  * drawn straight into the DOM on each animation frame, without rendering the component again.
+ * While the bar is not shown (a wide window hides it) they jump to the tab without a frame.
  */
 export function TabIndicator({ activeIndex, count }: TabIndicatorProps) {
   const drawing = useRef<SVGSVGElement>(null);
@@ -88,7 +89,7 @@ export function TabIndicator({ activeIndex, count }: TabIndicatorProps) {
     target.current = { active: activeIndex, count };
     const current = animation.current;
     if (!current) return;
-    if (current.reducedMotion) {
+    if (current.reducedMotion || current.width === 0) {
       current.state = restingState(activeIndex, current.state);
       draw();
     } else if (current.frame === 0) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "identity.hpp"
 #include "services/http/request.hpp"
@@ -38,7 +40,7 @@ bridge::Reply invalid_handle(std::int64_t rid) {
   return bridge::Reply::failure("resource id " + std::to_string(rid) + " is invalid");
 }
 
-nlohmann::json head_json(const ResponseHead& head, std::uint32_t body_rid) {
+nlohmann::json head_json(const ResponseHead& head, std::optional<std::uint32_t> body_rid) {
   nlohmann::json headers = nlohmann::json::array();
   for (const auto& [name, value] : head.headers) {
     headers.push_back({octets_as_text(name), octets_as_text(value)});
@@ -47,7 +49,24 @@ nlohmann::json head_json(const ResponseHead& head, std::uint32_t body_rid) {
           {"statusText", octets_as_text(head.status_text)},
           {"url", url_as_text(head.url)},
           {"headers", std::move(headers)},
-          {"rid", body_rid}};
+          {"rid", body_rid ? nlohmann::json(*body_rid) : nlohmann::json(nullptr)}};
+}
+
+// The answer of http.send: the head's JSON text after its length (four bytes, big-endian), then
+// the body's first bytes and the end marker (1 when they are the whole body, else 0).
+bridge::Reply head_reply(const nlohmann::json& head, const std::vector<std::uint8_t>& first_bytes,
+                         bool body_ended) {
+  const std::string text = bridge::json_text(head);
+  const auto length = static_cast<std::uint32_t>(text.size());
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(4 + text.size() + first_bytes.size() + 1);
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+  }
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  bytes.insert(bytes.end(), first_bytes.begin(), first_bytes.end());
+  bytes.push_back(body_ended ? 1 : 0);
+  return bridge::Reply::data(std::move(bytes));
 }
 
 }  // namespace
@@ -80,6 +99,7 @@ bridge::Reply HttpService::fetch(const bridge::Args& args, const bridge::Caller&
   }
   auto transfer = std::make_shared<Transfer>(
       loop_, request, TransferSettings{caller.origin, options_.user_agent, options_.ca_file});
+  transfer->start();
   return bridge::Reply::json(resources_.add(std::make_shared<RequestHandle>(std::move(transfer))));
 }
 
@@ -90,17 +110,19 @@ void HttpService::send(const bridge::Args& args, const bridge::Responder& respon
   ResourceTable& resources = resources_;
   auto transfer = request->transfer;
   auto handle = static_cast<std::uint32_t>(rid);
-  auto refusal = transfer->send(
-      [&resources, handle, transfer, respond](std::variant<ResponseHead, std::string> result) {
-        // The request's handle is spent either way (a cancelled one is being closed already);
-        // the body, if any, gets its own.
-        if (!transfer->cancelled()) resources.close(handle);
-        if (auto* failure = std::get_if<std::string>(&result)) {
-          return respond(bridge::Reply::failure(std::move(*failure)));
-        }
-        std::uint32_t body_rid = resources.add(std::make_shared<BodyHandle>(transfer));
-        respond(bridge::Reply::json(head_json(std::get<ResponseHead>(result), body_rid)));
-      });
+  auto refusal = transfer->send([&resources, handle, transfer,
+                                 respond](std::variant<HeadAnswer, std::string> result) {
+    // The request's handle is spent either way (a cancelled one is being closed already);
+    // a body with more to read gets its own.
+    if (!transfer->cancelled()) resources.close(handle);
+    if (auto* failure = std::get_if<std::string>(&result)) {
+      return respond(bridge::Reply::failure(std::move(*failure)));
+    }
+    const HeadAnswer& answer = std::get<HeadAnswer>(result);
+    std::optional<std::uint32_t> body_rid;
+    if (!answer.body_ended) body_rid = resources.add(std::make_shared<BodyHandle>(transfer));
+    respond(head_reply(head_json(answer.head, body_rid), answer.first_bytes, answer.body_ended));
+  });
   if (refusal) respond(bridge::Reply::failure(*refusal));
 }
 

@@ -37,10 +37,14 @@ class HttpService {
   HttpService& operator=(const HttpService&) = delete;
 
   // http.fetch {method, url, headers, body, maxRedirections, connectTimeout} → the request's
-  // handle. Nothing is sent yet; a URL outside the scope is refused here.
+  // handle. The request starts at once, so the network works while the page asks for the head;
+  // a URL outside the scope is refused here, before anything is sent.
   bridge::Reply fetch(const bridge::Args& args, const bridge::Caller& caller);
-  // http.send {rid} → {status, statusText, url, headers, rid (the body's handle)}, once the
-  // final response's headers are in.
+  // http.send {rid} → bytes: the length of the head's JSON text (four bytes, big-endian), the
+  // head {status, statusText, url, headers, rid (the body's handle, null when the body is all
+  // here)}, the body's first bytes and the end marker (1 when they are the whole body). Answered
+  // once the final response's head and the body's first bytes (or its end) are in, so a small
+  // body needs no read of its own.
   void send(const bridge::Args& args, const bridge::Responder& respond);
   // http.readBody {rid} → the next bytes of the body followed by one marker byte (1 at the end).
   void read_body(const bridge::Args& args, const bridge::Responder& respond);

@@ -19,7 +19,7 @@ bridge::Reply end_of_body() { return bridge::Reply::data({1}); }
 // What a locked section has decided to tell the page; delivered once the lock is released.
 struct Transfer::Outbox {
   HeadCallback on_head;
-  std::optional<std::variant<ResponseHead, std::string>> head;
+  std::optional<std::variant<HeadAnswer, std::string>> head;
   bridge::Responder reader;
   std::optional<bridge::Reply> read;
   bool resume = false;
@@ -80,15 +80,25 @@ Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
   }
 }
 
+void Transfer::start() {
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || started_) return;
+    started_ = true;
+  }
+  loop_->start(shared_from_this());
+}
+
 std::optional<std::string> Transfer::send(HeadCallback on_head) {
+  Outbox out;
   {
     std::lock_guard lock(mutex_);
     if (cancelled_) return kCancelled;
-    if (sent_) return "the request was already sent";
-    sent_ = true;
+    if (on_head_ || head_answered_) return "the request was already sent";
     on_head_ = std::move(on_head);
+    answer_head(out);
   }
-  loop_->start(shared_from_this());
+  out.deliver(shared_from_this());
   return std::nullopt;
 }
 
@@ -111,7 +121,7 @@ void Transfer::cancel(bool request_only) {
     std::lock_guard lock(mutex_);
     if (cancelled_ || (request_only && head_answered_)) return;
     cancelled_ = true;
-    running = sent_ && !ended_;
+    running = started_ && !ended_;
     buffer_.clear();
     answer_head(out);
     answer_read(out);
@@ -146,22 +156,40 @@ void Transfer::end(std::optional<std::string> failure) {
   out.deliver(shared_from_this());
 }
 
-// Hands the head (or the failure) to the sender, unless that was done already.
+// Hands the head with the body's first bytes (or the failure) to the waiting sender, once there
+// is something to answer and unless that was done already. A failure after the first bytes are
+// in is left to the body's reads.
 void Transfer::answer_head(Outbox& out) {
   if (head_answered_ || !on_head_) return;
-  head_answered_ = true;
-  out.on_head = std::move(on_head_);
   if (cancelled_) {
     out.head = std::string(kCancelled);
-  } else if (failure_) {
+  } else if (failure_ && buffer_.empty()) {
     out.head = *failure_;
-  } else {
-    ResponseHead head = head_reader_.head();
+  } else if (ended_ || (head_final_ && !buffer_.empty())) {
+    HeadAnswer answer{head_reader_.head(), take_chunk(out), false};
+    answer.body_ended = ended_ && !failure_ && buffer_.empty();
     char* url = nullptr;
     curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url);
-    head.url = url ? url : url_;
-    out.head = std::move(head);
+    answer.head.url = url ? url : url_;
+    out.head = std::move(answer);
+  } else {
+    return;
   }
+  head_answered_ = true;
+  out.on_head = std::move(on_head_);
+  on_head_ = nullptr;
+}
+
+// Takes the next piece of the buffered body, and resumes a paused transfer that now has room.
+std::vector<std::uint8_t> Transfer::take_chunk(Outbox& out) {
+  std::size_t size = std::min(buffer_.size(), kChunkLimit);
+  std::vector<std::uint8_t> chunk(buffer_.begin(), buffer_.begin() + size);
+  buffer_.erase(buffer_.begin(), buffer_.begin() + size);
+  if (paused_ && buffer_.size() < kBufferLimit) {
+    paused_ = false;
+    out.resume = true;
+  }
+  return chunk;
 }
 
 // Answers the waiting reader if there is something to answer: buffered bytes, the end of the
@@ -171,15 +199,9 @@ void Transfer::answer_read(Outbox& out) {
   if (cancelled_) {
     out.read = bridge::Reply::failure(kCancelled);
   } else if (!buffer_.empty()) {
-    std::size_t size = std::min(buffer_.size(), kChunkLimit);
-    std::vector<std::uint8_t> chunk(buffer_.begin(), buffer_.begin() + size);
-    buffer_.erase(buffer_.begin(), buffer_.begin() + size);
+    std::vector<std::uint8_t> chunk = take_chunk(out);
     chunk.push_back(ended_ && !failure_ && buffer_.empty() ? 1 : 0);
     out.read = bridge::Reply::data(std::move(chunk));
-    if (paused_ && buffer_.size() < kBufferLimit) {
-      paused_ = false;
-      out.resume = true;
-    }
   } else if (failure_) {
     out.read = bridge::Reply::failure(*failure_);
   } else if (ended_) {
@@ -200,13 +222,8 @@ size_t Transfer::write_callback(char* data, size_t size, size_t count, void* sel
 }
 
 size_t Transfer::on_header(std::string_view line) {
-  Outbox out;
-  {
-    std::lock_guard lock(mutex_);
-    if (cancelled_ || head_answered_) return line.size();
-    if (head_reader_.take(line)) answer_head(out);
-  }
-  out.deliver(shared_from_this());
+  std::lock_guard lock(mutex_);
+  if (!cancelled_ && !head_final_) head_final_ = head_reader_.take(line);
   return line.size();
 }
 
@@ -218,12 +235,13 @@ size_t Transfer::on_write(const char* data, size_t size) {
     if (cancelled_) return 0;
     // A response whose end of headers did not look final (a redirect libcurl then did not
     // follow) is final once its body arrives.
-    answer_head(out);
+    head_final_ = true;
     if (buffer_.size() >= kBufferLimit) {
       paused_ = true;
       taken = CURL_WRITEFUNC_PAUSE;
     } else {
       buffer_.insert(buffer_.end(), data, data + size);
+      answer_head(out);
       answer_read(out);
     }
   }

@@ -19,6 +19,14 @@ namespace sorvani::services::http {
 
 class TransferLoop;
 
+// The final response's head with the body's first bytes, as the page's send is answered.
+struct HeadAnswer {
+  ResponseHead head;
+  std::vector<std::uint8_t> first_bytes;
+  // Whether the first bytes are the whole body.
+  bool body_ended = false;
+};
+
 struct TransferSettings {
   std::string origin;
   std::string user_agent;
@@ -30,7 +38,7 @@ struct TransferSettings {
 // loop's thread. Callbacks to the page are never made with the lock held.
 class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
-  using HeadCallback = std::function<void(std::variant<ResponseHead, std::string>)>;
+  using HeadCallback = std::function<void(std::variant<HeadAnswer, std::string>)>;
 
   // Pauses the transfer while this much of the body waits to be read.
   static constexpr std::size_t kBufferLimit = 4 << 20;
@@ -42,8 +50,14 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Starts the request; `on_head` gets the final response's head, or the failure text. Answers
-  // a refusal when the request was already sent or cancelled.
+  // Starts the request on the transfer loop. The response is taken in from then on, whether or
+  // not the page is waiting for it yet.
+  void start();
+
+  // `on_head` gets the final response's head together with the body's first bytes (all of the
+  // body that is in by then, up to kChunkLimit), once the body's first bytes or its end are in;
+  // or the failure text. Answers a refusal when a send is already waiting or the request was
+  // cancelled.
   std::optional<std::string> send(HeadCallback on_head);
 
   // Answers the next piece of the body followed by one marker byte (1 at the end of the body,
@@ -71,6 +85,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   void end(std::optional<std::string> failure);
   void answer_head(Outbox& out);
   void answer_read(Outbox& out);
+  std::vector<std::uint8_t> take_chunk(Outbox& out);
 
   struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -86,7 +101,9 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   char error_buffer_[CURL_ERROR_SIZE] = {};
 
   mutable std::mutex mutex_;
-  bool sent_ = false;
+  bool started_ = false;
+  // Whether the final response's head is in.
+  bool head_final_ = false;
   bool head_answered_ = false;
   bool ended_ = false;
   bool cancelled_ = false;

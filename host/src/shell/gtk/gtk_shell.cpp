@@ -12,6 +12,7 @@
 
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/notifications.hpp"
+#include "shell/gtk/rendering.hpp"
 #include "shell/gtk/scheme_request.hpp"
 #include "shell/shell.hpp"
 
@@ -117,6 +118,9 @@ class GtkWebWindow final : public Window {
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
         "is-controlled-by-automation", automation, "website-policies", policies, nullptr));
     g_object_unref(policies);
+    // A view driven by WebDriver keeps WebKit's default: without compositing, the driver's
+    // screenshots wait for a presentation update that an unchanged page never gives.
+    if (!automation) choose_hardware_acceleration(webkit_web_view_get_settings(view_));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
                        gtk_widget_destroy(GTK_WIDGET(window));
