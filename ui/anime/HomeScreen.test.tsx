@@ -192,7 +192,7 @@ describe('the top ten', () => {
     expect(within(section).queryAllByRole('link')).toEqual([]);
 
     await act(async () => answerDetails({ biru: '8.1' }));
-    const items = within(section).getAllByRole('listitem');
+    const items = await within(section).findAllByRole('listitem');
     expect(items.map((item) => item.textContent)).toEqual([
       '8.101Peringkat 1: Penjaga Menara Angin',
       '8.102Peringkat 2: Judul biru',
