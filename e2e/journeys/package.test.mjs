@@ -3,7 +3,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { visibleWindows } from '../support/fileChooser.mjs';
@@ -42,19 +50,29 @@ function installInto(root, deb) {
   });
 }
 
-/** The processes whose executable is `binary`. */
-function processesOf(binary) {
+/** The processes for which `holds(pid)` is true. */
+function processesWhere(holds) {
   return readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
     .filter((pid) => {
       try {
-        return readlinkSync(`/proc/${pid}/exe`) === binary;
+        return holds(pid);
       } catch {
         return false;
       }
     })
     .map(Number);
 }
+
+/** The processes whose executable is `binary`. */
+const processesOf = (binary) =>
+  processesWhere((pid) => readlinkSync(`/proc/${pid}/exe`) === binary);
+
+/** The program and the web engine's helpers it started: all carry the root's cache folder. */
+const processesWith = (variable) =>
+  processesWhere((pid) =>
+    readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(variable),
+  );
 
 test('the installed package starts from its desktop entry and shows the window', async () => {
   const root = mkdtempSync(join(tmpdir(), 'sorvani-root-'));
@@ -94,8 +112,11 @@ test('the installed package starts from its desktop entry and shows the window',
     }
     assert.ok(colours >= 50, `the window shows the page (${colours} colours)`);
   } finally {
-    for (const pid of processesOf(binary)) process.kill(pid, 'SIGTERM');
+    // The program and its web engine helpers write under the root until they have ended.
+    const cacheVariable = `XDG_CACHE_HOME=${join(root, 'home', 'cache')}`;
     launcher?.kill();
+    for (const pid of processesWith(cacheVariable)) process.kill(pid, 'SIGTERM');
+    for (let i = 0; i < 100 && processesWith(cacheVariable).length > 0; i++) await pause(100);
     rmSync(root, { recursive: true, force: true });
   }
 });
