@@ -3,13 +3,14 @@
 // on the manga home, with the chapter open, at its peak while scrolling, at rest on the last
 // page, and after leaving the reader; and the share of frames over 16.7 ms while scrolling,
 // against the same scroll over an empty strip of the same height in the same window.
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
 import { COMPILED_IN_HOSTS } from '../../e2e/support/fixtures.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { makeChapterPages, LONG_CHAPTER } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { childrenOf } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 /** Scrolling pace, in pixels per second of the page's own clock. */
@@ -21,21 +22,6 @@ const FRAME_BUDGET_MS = 1000 / 60;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
-
-function childrenOf(pid) {
-  const result = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === pid) result.push(Number(entry), ...childrenOf(Number(entry)));
-    } catch {
-      // the process ended while we looked
-    }
-  }
-  return result;
-}
 
 /** The application's process tree: the executable this run's driver started, and its helpers. */
 function appProcesses() {

@@ -2,10 +2,11 @@
 // same run. Prints medians of 5 runs each and the ratios; then the CPU time that each window's
 // process tree takes while it stays open and idle for a minute; also the executable's size.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
+import { childrenOf } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const RUNS = 5;
@@ -31,21 +32,6 @@ function compile(name, source, packages) {
 }
 
 const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
-
-function childrenOf(pid) {
-  const result = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === pid) result.push(Number(entry), ...childrenOf(Number(entry)));
-    } catch {
-      // the process ended while we looked
-    }
-  }
-  return result;
-}
 
 function pssKiB(pid) {
   let total = 0;
