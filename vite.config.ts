@@ -17,6 +17,7 @@ export default defineConfig({
   test: {
     globals: true,
     environment: 'jsdom',
+    setupFiles: ['bridge/testing/setup.ts'],
     include: ['{bridge,engine,library,services,ui,tools}/**/*.test.{ts,tsx}'],
   },
 });

@@ -4,22 +4,19 @@ import { fakeHost } from './testing/fakeHost.ts';
 afterEach(() => vi.unstubAllGlobals());
 
 describe('invoke', () => {
-  it('posts the arguments as JSON to the command and answers the JSON result', async () => {
-    const calls: [string, RequestInit][] = [];
-    vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
-      calls.push([url, init]);
-      return new Response('{"items":[1,"dua"],"next":null}');
+  it('hands the command and its arguments as JSON to the host and answers the JSON result', async () => {
+    const calls: [string, string][] = [];
+    vi.stubGlobal('__sorvaniCall', async (command: string, args: string) => {
+      calls.push([command, args]);
+      return 'j{"items":[1,"dua"],"next":null}';
     });
 
     const result = await invoke('fs.readTextFile', { path: '/tmp/a b.json', mode: 1 });
 
     expect(result).toEqual({ items: [1, 'dua'], next: null });
     expect(calls).toHaveLength(1);
-    const [url, init] = calls[0];
-    expect(url).toBe('sorvani-ipc://localhost/fs.readTextFile');
-    expect(init.method).toBe('POST');
-    expect(new Headers(init.headers).get('Content-Type')).toBe('application/json');
-    expect(JSON.parse(String(init.body))).toEqual({ path: '/tmp/a b.json', mode: 1 });
+    expect(calls[0][0]).toBe('fs.readTextFile');
+    expect(JSON.parse(calls[0][1])).toEqual({ path: '/tmp/a b.json', mode: 1 });
   });
 
   it('sends an empty argument object when none is given', async () => {
@@ -30,11 +27,16 @@ describe('invoke', () => {
   });
 
   it.each([
-    ['a JSON string', JSON.stringify('resource id 9 is invalid'), 'resource id 9 is invalid'],
-    ['plain text', 'Bad Request', 'Bad Request'],
-    ['JSON that is not a string', '{"code":3}', '{"code":3}'],
-  ])('rejects with the host text of a 400 answer given as %s', async (_, body, message) => {
-    vi.stubGlobal('fetch', async () => new Response(body, { status: 400 }));
+    ['a failure', `e${JSON.stringify('resource id 9 is invalid')}`, 'resource id 9 is invalid'],
+    [
+      'a call that never reached the host',
+      'uthe page went away',
+      'host unreachable for http.readBody: the page went away',
+    ],
+    ['bytes where JSON was asked', 'bAAE=', 'http.readBody answered bytes, not JSON'],
+    ['a reply of no known kind', 'x1', 'host unreachable for http.readBody: 1'],
+  ])('rejects with a HostError on %s', async (_, reply, message) => {
+    vi.stubGlobal('__sorvaniCall', async () => reply);
 
     const failure = invoke('http.readBody', { rid: 9 });
 
@@ -43,32 +45,32 @@ describe('invoke', () => {
   });
 
   it('rejects with a HostError naming the command when the host cannot be reached', async () => {
-    vi.stubGlobal('fetch', () => Promise.reject(new TypeError('Load failed')));
-
-    const failure = invoke('event.emit', { event: 'open-path', payload: null });
-
-    await expect(failure).rejects.toBeInstanceOf(HostError);
-    await expect(failure).rejects.toThrow(
-      'host unreachable for event.emit: TypeError: Load failed',
+    await expect(invoke('event.emit', { event: 'open-path', payload: null })).rejects.toThrow(
+      new HostError('host unreachable for event.emit: Error: the page has no way to the host'),
+    );
+    vi.stubGlobal('__sorvaniCall', () => Promise.reject(new TypeError('Load failed')));
+    await expect(invoke('event.emit', { event: 'open-path', payload: null })).rejects.toThrow(
+      new HostError('host unreachable for event.emit: TypeError: Load failed'),
     );
   });
 });
 
 describe('invokeBytes', () => {
   it('answers the raw bytes of the result, zeros and high bytes included', async () => {
-    fakeHost({ 'http.readBody': () => ({ bytes: [0, 255, 10, 128, 1] }) });
+    fakeHost({ 'http.readBody': () => ({ bytes: [0, 255, 10, 128, 1, 0xfb, 0xff] }) });
 
     await expect(invokeBytes('http.readBody', { rid: 2 })).resolves.toEqual(
-      Uint8Array.from([0, 255, 10, 128, 1]),
+      Uint8Array.from([0, 255, 10, 128, 1, 0xfb, 0xff]),
     );
   });
 
-  it('rejects with the failure text instead of answering it as bytes', async () => {
-    fakeHost({ 'http.readBody': () => ({ failure: 'the request was cancelled' }) });
+  it.each([
+    ['a failure text', { failure: 'the request was cancelled' }, 'the request was cancelled'],
+    ['JSON', { json: null }, 'http.readBody answered JSON, not bytes'],
+  ])('rejects %s instead of answering it as bytes', async (_, answer, message) => {
+    fakeHost({ 'http.readBody': () => answer });
 
-    await expect(invokeBytes('http.readBody', { rid: 2 })).rejects.toThrow(
-      new HostError('the request was cancelled'),
-    );
+    await expect(invokeBytes('http.readBody', { rid: 2 })).rejects.toThrow(new HostError(message));
   });
 
   it('fails a command the fake host has no handler for with the real host text', async () => {

@@ -1,10 +1,19 @@
 /**
- * The page's one door to the host. Every command travels as a POST to the host's command
- * scheme, named in the path, with one JSON argument object as the body. The host answers a
- * JSON result, raw bytes (content type application/octet-stream) or, with a non-2xx status,
- * the failure's text as a JSON string.
+ * The page's one door to the host. The host's page script gives the top document of the
+ * embedded interface `window.__sorvaniCall(command, argsJson)`; its promise answers the reply as
+ * one text whose first character says what follows: "j" and the JSON result, "b" and raw bytes
+ * in base64, "e" and the failure's text as a JSON string, "u" and why the call did not reach
+ * the host.
  */
-export const COMMAND_ORIGIN = 'sorvani-ipc://localhost';
+const CALL_HOOK = '__sorvaniCall';
+
+type HostCall = (command: string, args: string) => Promise<string>;
+
+declare global {
+  interface Uint8ArrayConstructor {
+    fromBase64(text: string): Uint8Array<ArrayBuffer>;
+  }
+}
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -16,39 +25,35 @@ export class HostError extends Error {
   }
 }
 
-async function errorText(response: Response): Promise<string> {
-  const text = await response.text();
-  try {
-    const value: unknown = JSON.parse(text);
-    return typeof value === 'string' ? value : text;
-  } catch {
-    return text;
-  }
-}
+/** The reply of a command that succeeded, still in its page text. */
+type Answer = { kind: 'j' | 'b'; text: string };
 
-async function post(command: string, args: CommandArgs): Promise<Response> {
-  let response: Response;
+async function call(command: string, args: CommandArgs): Promise<Answer> {
+  const hostCall = (window as unknown as Record<string, HostCall | undefined>)[CALL_HOOK];
+  let reply: string;
   try {
-    response = await fetch(`${COMMAND_ORIGIN}/${encodeURIComponent(command)}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
-    });
+    if (!hostCall) throw new Error('the page has no way to the host');
+    reply = await hostCall(command, JSON.stringify(args));
   } catch (error) {
     throw new HostError(`host unreachable for ${command}: ${String(error)}`);
   }
-  if (!response.ok) throw new HostError(await errorText(response));
-  return response;
+  const kind = reply.charAt(0);
+  const text = reply.slice(1);
+  if (kind === 'j' || kind === 'b') return { kind, text };
+  if (kind === 'e') throw new HostError(JSON.parse(text) as string);
+  throw new HostError(`host unreachable for ${command}: ${text}`);
 }
 
 /** Runs a host command and answers its JSON result. */
 export async function invoke<T = unknown>(command: string, args: CommandArgs = {}): Promise<T> {
-  const response = await post(command, args);
-  return (await response.json()) as T;
+  const answer = await call(command, args);
+  if (answer.kind !== 'j') throw new HostError(`${command} answered bytes, not JSON`);
+  return JSON.parse(answer.text) as T;
 }
 
 /** Runs a host command whose result is raw bytes. */
 export async function invokeBytes(command: string, args: CommandArgs = {}): Promise<Uint8Array> {
-  const response = await post(command, args);
-  return new Uint8Array(await response.arrayBuffer());
+  const answer = await call(command, args);
+  if (answer.kind !== 'b') throw new HostError(`${command} answered JSON, not bytes`);
+  return Uint8Array.fromBase64(answer.text);
 }

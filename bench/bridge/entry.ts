@@ -7,6 +7,10 @@ import { invoke } from '../../bridge/ipc.ts';
 /** The commands one traced fetch sent, summed by name. */
 type CommandSums = Record<string, { calls: number; ms: number; bytes: number }>;
 
+/** The host's call function, which the trace wraps. */
+const CALL_HOOK = '__sorvaniCall';
+type HostCall = (command: string, args: string) => Promise<string>;
+
 /** Runs `work` `batches` × `batchSize` times in turn; the mean milliseconds of each batch. */
 async function timeBatches(
   work: () => Promise<unknown>,
@@ -46,28 +50,49 @@ function fetchBodies(
   return timeBatches(() => fetchBody(url, size, fetcher), 1, count);
 }
 
+/** Adds one timed piece of a traced fetch to `sums`, as a mean over `count` fetches. */
+function record(sums: CommandSums, name: string, count: number, ms: number, bytes: number): void {
+  const sum = (sums[name] ??= { calls: 0, ms: 0, bytes: 0 });
+  sum.calls += 1 / count;
+  sum.ms += ms / count;
+  sum.bytes += bytes / count;
+}
+
 /**
- * Fetches `url` `count` times with every command timed at the page's fetch, from sending to the
- * whole answer read; answers each command's mean per fetch.
+ * Fetches `url` `count` times with every host call timed from sending to its reply (its reply
+ * text's length as bytes), the decoding of byte replies, and the whole fetch; answers each
+ * piece's mean per fetch.
  */
 async function traceFetches(url: string, size: number, count: number): Promise<CommandSums> {
   const sums: CommandSums = {};
-  const plainFetch = window.fetch;
-  window.fetch = async (input, init) => {
+  const target = window as unknown as Record<string, HostCall>;
+  const plainCall = target[CALL_HOOK];
+  const plainDecode = Uint8Array.fromBase64;
+  Object.defineProperty(window, CALL_HOOK, {
+    configurable: true,
+    value: async (command: string, args: string) => {
+      const start = performance.now();
+      const reply = await plainCall(command, args);
+      record(sums, command, count, performance.now() - start, reply.length);
+      return reply;
+    },
+  });
+  Uint8Array.fromBase64 = (text: string) => {
     const start = performance.now();
-    const response = await plainFetch(input, init);
-    const bytes = (await response.clone().arrayBuffer()).byteLength;
-    const sum = (sums[String(input).split('/').pop() ?? ''] ??= { calls: 0, ms: 0, bytes: 0 });
-    sum.calls += 1 / count;
-    sum.ms += (performance.now() - start) / count;
-    sum.bytes += bytes / count;
-    return response;
+    const bytes = plainDecode(text);
+    record(sums, 'base64 decoding', count, performance.now() - start, bytes.length);
+    return bytes;
   };
   try {
-    for (let i = 0; i < count; i++) await fetchBody(url, size);
+    for (let i = 0; i < count; i++) {
+      const start = performance.now();
+      await fetchBody(url, size);
+      record(sums, 'the whole fetch', count, performance.now() - start, size);
+    }
     return sums;
   } finally {
-    window.fetch = plainFetch;
+    Object.defineProperty(window, CALL_HOOK, { value: plainCall });
+    Uint8Array.fromBase64 = plainDecode;
   }
 }
 

@@ -205,8 +205,8 @@ try {
 
   const sums = await inPage(driver, 'traceFetches', https.url, BODY_SIZE, TRACED_FETCHES);
   console.log(
-    `where a host fetch goes (each command from sending to its answer read, as the page sees ` +
-      `it; mean of ${TRACED_FETCHES} fetches):`,
+    `where a host fetch goes (each command from sending to its reply, as the page sees it, with ` +
+      `the reply text's size; the decoding of byte replies; mean of ${TRACED_FETCHES} fetches):`,
   );
   for (const [command, sum] of Object.entries(sums)) {
     const rate = sum.bytes > 1024 ? `, ${(sum.bytes / 1e3 / sum.ms).toFixed(0)} MB/s` : '';

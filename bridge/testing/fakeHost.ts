@@ -1,8 +1,8 @@
 import { vi } from 'vitest';
-import { COMMAND_ORIGIN, type CommandArgs } from '../ipc.ts';
+import type { CommandArgs } from '../ipc.ts';
 import { notAllowed } from './hostTexts.mjs';
 
-/** What a command answers: a JSON result, raw bytes, or a failure's text (a 400 answer). */
+/** What a command answers: a JSON result, raw bytes, or a failure's text. */
 export type HostAnswer = { json: unknown } | { bytes: ArrayLike<number> } | { failure: string };
 
 export type CommandHandler = (args: CommandArgs) => HostAnswer | Promise<HostAnswer>;
@@ -19,39 +19,26 @@ export interface FakeHost {
   commands(): string[];
 }
 
-const JSON_TYPE = { 'Content-Type': 'application/json' };
-
-function answerResponse(answer: HostAnswer): Response {
-  if ('failure' in answer) {
-    return new Response(JSON.stringify(answer.failure), { status: 400, headers: JSON_TYPE });
-  }
-  if ('bytes' in answer) {
-    return new Response(Uint8Array.from(answer.bytes), {
-      headers: { 'Content-Type': 'application/octet-stream' },
-    });
-  }
-  return new Response(JSON.stringify(answer.json), { headers: JSON_TYPE });
+/** The answer as the host's page text. */
+export function pageText(answer: HostAnswer): string {
+  if ('failure' in answer) return `e${JSON.stringify(answer.failure)}`;
+  if ('bytes' in answer) return `b${Buffer.from(Uint8Array.from(answer.bytes)).toString('base64')}`;
+  return `j${JSON.stringify(answer.json)}`;
 }
 
 /**
- * Stands in for the host behind the command scheme by replacing the page's fetch: each command
- * is answered by its handler the way the host answers it, and a command without one fails with
- * the host's text for a command it does not know or the permission table does not grant. Undo
- * with vi.unstubAllGlobals().
+ * Stands in for the host behind the page's call function: each command is answered by its
+ * handler the way the host answers it, and a command without one fails with the host's text for
+ * a command it does not know or the permission table does not grant. Undo with
+ * vi.unstubAllGlobals().
  */
 export function fakeHost(handlers: Record<string, CommandHandler>): FakeHost {
   const sent: SentCommand[] = [];
-  vi.stubGlobal('fetch', async (input: RequestInfo | URL, init: RequestInit = {}) => {
-    const url = String(input);
-    const prefix = `${COMMAND_ORIGIN}/`;
-    if (!url.startsWith(prefix) || init.method !== 'POST' || typeof init.body !== 'string') {
-      throw new TypeError(`not a command call: ${init.method} ${url}`);
-    }
-    const command = decodeURIComponent(url.slice(prefix.length));
-    const args = JSON.parse(init.body) as CommandArgs;
+  vi.stubGlobal('__sorvaniCall', async (command: string, argsText: string) => {
+    const args = JSON.parse(argsText) as CommandArgs;
     sent.push({ command, args });
     const handler = handlers[command];
-    return answerResponse(handler ? await handler(args) : { failure: notAllowed(command) });
+    return pageText(handler ? await handler(args) : { failure: notAllowed(command) });
   });
   return { sent, commands: () => sent.map((call) => call.command) };
 }

@@ -3,19 +3,36 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp } from '../support/app.mjs';
+import { HOST_CALL } from '../support/hostCall.mjs';
 import { fixtures, overrideFixture, resetFixtures } from '../support/fixtures.mjs';
 import { withEngine } from '../support/probe.mjs';
 import { notAllowed } from '../../bridge/testing/hostTexts.mjs';
 
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
 
-// Runs save_watchlist from a frame of the given kind and reports what the frame saw.
+// Tries every way a frame might reach the host to run save_watchlist, and reports how each
+// went: "reached" only when the host answered.
 const FRAME_CALL = `
   const [kind, done] = [arguments[0], arguments[arguments.length - 1]];
-  const script = "<script>fetch('sorvani-ipc://localhost/save_watchlist', {method: 'POST', " +
-    "body: JSON.stringify({json: 'from-frame'})}).then(r => r.text().then(t => " +
-    "parent.postMessage('status ' + r.status + ' ' + t, '*')), e => parent.postMessage('failed " +
-    "' + e, '*'))<" + "/script>";
+  const script = "<script>(async () => {" +
+    "const args = JSON.stringify({json: 'from-frame'});" +
+    "const ways = {" +
+    "  own: () => window.__sorvaniCall('save_watchlist', args)," +
+    "  top: () => parent.__sorvaniCall('save_watchlist', args)," +
+    "  handler: () => window.webkit.messageHandlers.sorvani.postMessage(" +
+    "    ['sorvani://localhost', 'save_watchlist', args])," +
+    "  event: () => parent.document.dispatchEvent(new CustomEvent('sorvani:call'," +
+    "    {detail: {id: 1, command: 'save_watchlist', args}}))," +
+    "};" +
+    "const seen = [];" +
+    "for (const [name, way] of Object.entries(ways)) {" +
+    "  try {" +
+    "    const answer = await Promise.race([way(), new Promise((r) => setTimeout(r, 500))]);" +
+    "    seen.push(name + (typeof answer === 'string' ? ' reached ' + answer : ' unanswered'));" +
+    "  } catch (error) { seen.push(name + ' failed ' + error.name); }" +
+    "}" +
+    "parent.postMessage(seen.join('; '), '*');" +
+    "})()<" + "/script>";
   const frame = document.createElement('iframe');
   if (kind === 'sandboxed') {
     frame.setAttribute('sandbox', 'allow-scripts');
@@ -34,55 +51,49 @@ test('only the embedded top document reaches the host', async (t) => {
     for (const kind of ['sandboxed', 'data']) {
       await t.test(`a ${kind} frame is refused and nothing runs`, async () => {
         const seen = await driver.executeAsyncScript(FRAME_CALL, kind);
-        assert.doesNotMatch(seen, /status 200/);
+        assert.match(seen, /^own .*; top .*; handler .*; event .*$/);
+        assert.doesNotMatch(seen, /reached/);
         assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
       });
     }
 
-    await t.test('a call without an Origin header is refused', async () => {
-      const seen = await driver.executeAsyncScript(`
-        const done = arguments[arguments.length - 1];
-        fetch('sorvani-ipc://localhost/save_watchlist', {method: 'POST', mode: 'no-cors',
-          body: JSON.stringify({json: 'no-origin'})}).then(r => done('type ' + r.type), e => done('failed ' + e));
-      `);
-      assert.ok(seen.length > 0);
+    await t.test('the page itself cannot post to the host past the channel', async () => {
+      // The host's handler lives in a script world of its own; the page's world has none.
+      const seen = await driver.executeScript(
+        'return typeof (window.webkit && window.webkit.messageHandlers && ' +
+          'window.webkit.messageHandlers.sorvani)',
+      );
+      assert.equal(seen, 'undefined');
       assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
     });
 
     await t.test('the top document itself is answered', async () => {
-      const seen = await driver.executeAsyncScript(`
-        const done = arguments[arguments.length - 1];
-        fetch('sorvani-ipc://localhost/save_watchlist', {method: 'POST',
-          body: JSON.stringify({json: '{"a":1}'})}).then(r => r.text().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
-      `);
-      assert.equal(seen, '200 null');
+      const seen = await driver.executeAsyncScript(HOST_CALL, 'save_watchlist', {
+        json: '{"a":1}',
+      });
+      assert.equal(seen, 'jnull');
       assert.equal(readFileSync(WATCHLIST(folders.dataHome), 'utf8'), '{"a":1}');
     });
 
     await t.test('the permission table refuses what it does not grant', async () => {
-      const call = `
-        const [command, args, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
-        fetch('sorvani-ipc://localhost/' + command, {method: 'POST', body: JSON.stringify(args)})
-          .then(r => r.json().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
-      `;
       const watchlist = WATCHLIST(folders.dataHome);
       const cases = [
         [
           'http.fetch',
           { method: 'GET', url: 'http://example.com/', headers: [] },
-          /^400 url not allowed on the configured scope: http:\/\/example\.com\//,
+          /^e"url not allowed on the configured scope: http:\/\/example\.com\//,
         ],
-        ['fs.readTextFile', { path: watchlist }, /^400 forbidden path: /],
-        ['fs.readTextFile', { path: '/etc/passwd' }, /^400 forbidden path: \/etc\/passwd/],
+        ['fs.readTextFile', { path: watchlist }, /^e"forbidden path: /],
+        ['fs.readTextFile', { path: '/etc/passwd' }, /^e"forbidden path: \/etc\/passwd/],
         [
           'opener.openUrl',
           { url: 'file:///etc/passwd' },
-          /^400 url not allowed on the configured scope/,
+          /^e"url not allowed on the configured scope/,
         ],
-        ['dialog.confirm', { message: 'x' }, `400 ${notAllowed('dialog.confirm')}`],
+        ['dialog.confirm', { message: 'x' }, `e${JSON.stringify(notAllowed('dialog.confirm'))}`],
       ];
       for (const [command, args, expected] of cases) {
-        const seen = await driver.executeAsyncScript(call, command, args);
+        const seen = await driver.executeAsyncScript(HOST_CALL, command, args);
         if (typeof expected === 'string') assert.equal(seen, expected, command);
         else assert.match(seen, expected, command);
       }
@@ -94,12 +105,8 @@ test('only the embedded top document reaches the host', async (t) => {
     });
 
     await t.test('an unknown command fails with a text', async () => {
-      const seen = await driver.executeAsyncScript(`
-        const done = arguments[arguments.length - 1];
-        fetch('sorvani-ipc://localhost/no.such', {method: 'POST', body: '{}'})
-          .then(r => r.json().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
-      `);
-      assert.equal(seen, `400 ${notAllowed('no.such')}`);
+      const seen = await driver.executeAsyncScript(HOST_CALL, 'no.such', {});
+      assert.equal(seen, `e${JSON.stringify(notAllowed('no.such'))}`);
     });
   } finally {
     await app.quit();

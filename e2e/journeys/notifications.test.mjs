@@ -2,15 +2,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { launchApp } from '../support/app.mjs';
+import { HOST_CALL } from '../support/hostCall.mjs';
 
 const x = (command, ...args) =>
   execFileSync(command, args, { env: process.env, encoding: 'utf8' }).trim();
-
-const CALL = `
-  const [args, done] = [arguments[0], arguments[arguments.length - 1]];
-  fetch('sorvani-ipc://localhost/show_notification', {method: 'POST', body: JSON.stringify(args)})
-    .then(r => r.text().then(t => done(r.status + ' ' + t)), e => done('failed ' + e));
-`;
 
 // Records host events the page receives, keeping whatever hook the interface installed.
 const RECORD_EVENTS = `
@@ -36,12 +31,12 @@ test('a notification shows on the desktop and its activation opens its path', as
     await driver.executeScript(RECORD_EVENTS);
 
     await t.test('the notification appears on the notification daemon', async () => {
-      const answer = await driver.executeAsyncScript(CALL, {
+      const answer = await driver.executeAsyncScript(HOST_CALL, 'show_notification', {
         title: 'Episode baru',
         body: 'One Piece Episode 1100',
         path: '/anime/one-piece',
       });
-      assert.equal(answer, '200 null');
+      assert.equal(answer, 'jnull');
       assert.equal(x('dunstctl', 'count', 'displayed'), '1');
     });
 
@@ -66,8 +61,12 @@ test('a notification shows on the desktop and its activation opens its path', as
     await t.test('without a path the activation sends no event', async () => {
       await driver.executeScript('window.__events = []');
       assert.equal(
-        await driver.executeAsyncScript(CALL, { title: 'Chapter baru', body: 'x', path: null }),
-        '200 null',
+        await driver.executeAsyncScript(HOST_CALL, 'show_notification', {
+          title: 'Chapter baru',
+          body: 'x',
+          path: null,
+        }),
+        'jnull',
       );
       x('dunstctl', 'action', '0');
       await new Promise((r) => setTimeout(r, 500));
@@ -76,8 +75,11 @@ test('a notification shows on the desktop and its activation opens its path', as
 
     await t.test('a call with a mistyped argument fails and shows nothing', async () => {
       x('dunstctl', 'close-all');
-      const answer = await driver.executeAsyncScript(CALL, { title: 3, body: 'x' });
-      assert.match(answer, /^400 .*title.*show_notification/);
+      const answer = await driver.executeAsyncScript(HOST_CALL, 'show_notification', {
+        title: 3,
+        body: 'x',
+      });
+      assert.match(answer, /^e".*title.*show_notification/);
       assert.equal(x('dunstctl', 'count', 'displayed'), '0');
     });
   } finally {

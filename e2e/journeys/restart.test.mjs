@@ -23,9 +23,7 @@ test('a restart ends the application with status 0 and starts it again with a wi
     assert.ok(before && sorvaniWindows().length === 1);
     // The automation session ends with the process, possibly before this call answers.
     await app.driver
-      .executeScript(
-        "fetch('sorvani-ipc://localhost/process.restart', { method: 'POST', body: '{}' })",
-      )
+      .executeScript("window.__sorvaniCall('process.restart', '{}')")
       .catch(() => undefined);
     const restarted = () => {
       const now = running();

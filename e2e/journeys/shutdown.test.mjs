@@ -37,18 +37,17 @@ test('closing the window while a transfer stalls ends the process with status 0'
   try {
     const path = '/anime/fault-stall/';
     // The head and the first bytes arrive; the next read waits on a body that never ends. The
-    // send answers the head's JSON text after its length (four bytes), then the first bytes.
+    // send answers (in base64) the head's JSON text after its length (four bytes), then the first
+    // bytes.
     await app.driver.executeScript(
-      `window.__stalled = fetch('sorvani-ipc://localhost/http.fetch', {
-         method: 'POST',
-         body: JSON.stringify({ method: 'GET', url: arguments[0], headers: [] }),
-       }).then((r) => r.json()).then((rid) => fetch('sorvani-ipc://localhost/http.send', {
-         method: 'POST', body: JSON.stringify({ rid }) })).then((r) => r.arrayBuffer())
-         .then((answer) => {
-           const length = new DataView(answer).getUint32(0);
+      `const call = (command, args) => window.__sorvaniCall(command, JSON.stringify(args));
+       window.__stalled = call('http.fetch', { method: 'GET', url: arguments[0], headers: [] })
+         .then((reply) => call('http.send', { rid: JSON.parse(reply.slice(1)) }))
+         .then((reply) => {
+           const answer = Uint8Array.fromBase64(reply.slice(1));
+           const length = new DataView(answer.buffer).getUint32(0);
            const { rid } = JSON.parse(new TextDecoder().decode(answer.slice(4, 4 + length)));
-           const read = () => fetch('sorvani-ipc://localhost/http.readBody', {
-             method: 'POST', body: JSON.stringify({ rid }) }).then(read);
+           const read = () => call('http.readBody', { rid }).then(read);
            return read();
          });`,
       fixtures().origins.otakudesu + path,
@@ -66,9 +65,7 @@ test('closing the window while the update check waits ends the process with stat
   await overrideFixture('release', FEED, { fault: 'stall' });
   const app = await launchApp({ recordExit: true });
   try {
-    await app.driver.executeScript(
-      "window.__check = fetch('sorvani-ipc://localhost/updater.check', { method: 'POST', body: '{}' })",
-    );
+    await app.driver.executeScript("window.__check = window.__sorvaniCall('updater.check', '{}')");
     await waitForRequest('release', FEED);
     await closeAndExpectCleanExit(app);
   } finally {

@@ -160,26 +160,24 @@ TEST(CommandArgs, AreJsonNestedNoDeeperThanTheLimit) {
   EXPECT_EQ(std::get<Json>(parse_command_args("event.emit", "")), Json::object());
 }
 
-TEST(Wire, RepliesHoldingInvalidUtf8StillSerialise) {
+TEST(PageText, RepliesHoldingInvalidUtf8OrAnyBytesStillSerialise) {
   // A Latin-1 file name and a stray byte, as a system call or a server may hand them over.
   const std::string latin1 = "caf\xe9.json";
   struct Case {
     Reply reply;
-    int status;
-    std::string body;
+    std::string text;
   };
   const std::vector<Case> cases{
-      {Reply::json(latin1), 200, "\"caf\xef\xbf\xbd.json\""},
-      {Reply::json({{"path", latin1}, {"ok", "\xff"}}), 200,
-       "{\"ok\":\"\xef\xbf\xbd\",\"path\":\"caf\xef\xbf\xbd.json\"}"},
-      {Reply::failure("cannot open " + latin1), 400, "\"cannot open caf\xef\xbf\xbd.json\""},
-      {Reply::data({0xff, 0x00, 0x01}), 200, std::string("\xff\x00\x01", 3)},
+      {Reply::json(latin1), "j\"caf\xef\xbf\xbd.json\""},
+      {Reply::json({{"path", latin1}, {"ok", "\xff"}}),
+       "j{\"ok\":\"\xef\xbf\xbd\",\"path\":\"caf\xef\xbf\xbd.json\"}"},
+      {Reply::null(), "jnull"},
+      {Reply::failure("cannot open " + latin1), "e\"cannot open caf\xef\xbf\xbd.json\""},
+      {Reply::data({0xff, 0x00, 0x01}), "b/wAB"},
+      {Reply::data({0xfb, 0xff}), "b+/8="},
+      {Reply::data({}), "b"},
   };
-  for (const Case& c : cases) {
-    WireReply wire = to_wire(c.reply);
-    EXPECT_EQ(wire.status, c.status) << c.body;
-    EXPECT_EQ(wire.body, c.body);
-  }
+  for (const Case& c : cases) EXPECT_EQ(page_text(c.reply), c.text);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ class ShellTest : public ::testing::Test {
     settings.identifier = kIdentifier;
     settings.data_directory = (dir_.path() / "data").string();
     settings.asset_scheme = kAssetScheme;
-    settings.command_scheme = kCommandScheme;
     settings.embedded_origin = kEmbeddedOrigin;
     settings.assets = [](std::string_view) {
       const std::string page = "<!doctype html><title>Sorvani</title>";

@@ -2,28 +2,24 @@
 
 #include <string>
 
-#include "identity.hpp"
-
 // Scripts the host adds to the top document before the page's own code runs. Each is a function
-// of `host`, the command scheme's address, through which it reaches the host as the interface
-// does.
+// of `call`, the shell's `window.__sorvaniCall(command, argsJson)`, through which it reaches the
+// host as the interface does.
 namespace sorvani::app {
 
-// The script that runs `function` with the command scheme's address.
+// The script that runs `function` with the shell's call function.
 inline std::string page_script(const char* function) {
-  return std::string(function) + "('" + kCommandOrigin + "/');";
+  return std::string(function) + "(window.__sorvaniCall);";
 }
 
 // The page's notification object, routed to the host; permission reads "granted" at once.
-inline constexpr const char* kNotificationScript = R"js(((host) => {
-  const call = (command, args) =>
-    fetch(host + command, { method: 'POST', body: JSON.stringify(args) });
+inline constexpr const char* kNotificationScript = R"js(((call) => {
   class HostNotification extends EventTarget {
     constructor(title, options = {}) {
       super();
       this.title = String(title);
       this.body = options.body == null ? '' : String(options.body);
-      call('notification.notify', { title: this.title, body: this.body }).catch(() => {});
+      call('notification.notify', JSON.stringify({ title: this.title, body: this.body }));
     }
     close() {}
     static get permission() { return 'granted'; }
@@ -37,7 +33,7 @@ inline constexpr const char* kNotificationScript = R"js(((host) => {
 
 // Links that would open a new window, or that are clicked with Ctrl or Shift, go to the
 // desktop's default handler instead of the page.
-inline constexpr const char* kLinkClickScript = R"js(((host) => {
+inline constexpr const char* kLinkClickScript = R"js(((call) => {
   const SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
   window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
@@ -47,24 +43,17 @@ inline constexpr const char* kLinkClickScript = R"js(((host) => {
     if (!SCHEMES.includes(url.protocol)) return;
     if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
     event.preventDefault();
-    fetch(host + 'opener.openUrl', {
-      method: 'POST',
-      body: JSON.stringify({ url: url.href }),
-    }).catch(() => {});
+    call('opener.openUrl', JSON.stringify({ url: url.href }));
   });
 }))js";
 
 // alert, confirm and prompt become host message dialogs, which the permission table does not
 // grant.
-inline constexpr const char* kMessageDialogScript = R"js(((host) => {
+inline constexpr const char* kMessageDialogScript = R"js(((call) => {
   const dialog = (command) => async (message) => {
-    const answer = await fetch(host + command, {
-      method: 'POST',
-      body: JSON.stringify({ message: message == null ? '' : String(message) }),
-    });
-    const result = await answer.json();
-    if (!answer.ok) throw new Error(result);
-    return result;
+    const reply = await call(command, JSON.stringify({ message: message == null ? '' : String(message) }));
+    if (reply[0] === 'j') return JSON.parse(reply.slice(1));
+    throw new Error(reply[0] === 'e' ? JSON.parse(reply.slice(1)) : reply.slice(1));
   };
   window.alert = dialog('dialog.message');
   window.confirm = dialog('dialog.confirm');

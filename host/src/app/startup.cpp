@@ -45,7 +45,6 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
   settings.identifier = config.identifier;
   settings.data_directory = config.data_directory;
   settings.asset_scheme = kAssetScheme;
-  settings.command_scheme = kCommandScheme;
   settings.embedded_origin = kEmbeddedOrigin;
   settings.assets = [files = config.interface_files](std::string_view path) {
     assets::Served served = assets::serve(*files, path);

@@ -1,5 +1,7 @@
 #include "bridge/reply.hpp"
 
+#include <glib.h>
+
 namespace sorvani::bridge {
 
 Reply Reply::json(Json value) {
@@ -29,17 +31,25 @@ std::string json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-WireReply to_wire(Reply reply) {
+std::string page_text(const Reply& reply) {
   switch (reply.kind) {
     case Reply::Kind::Json:
-      return WireReply{200, "OK", "application/json", json_text(reply.value)};
-    case Reply::Kind::Bytes:
-      return WireReply{200, "OK", "application/octet-stream",
-                       std::string(reply.bytes.begin(), reply.bytes.end())};
+      return "j" + json_text(reply.value);
+    case Reply::Kind::Bytes: {
+      // Written in place after the kind: four characters for every three bytes, rounded up.
+      std::string text(1 + (reply.bytes.size() + 2) / 3 * 4, 'b');
+      gint state = 0;
+      gint save = 0;
+      gsize length = g_base64_encode_step(reply.bytes.data(), reply.bytes.size(), FALSE,
+                                          text.data() + 1, &state, &save);
+      length += g_base64_encode_close(FALSE, text.data() + 1 + length, &state, &save);
+      text.resize(1 + length);
+      return text;
+    }
     case Reply::Kind::Error:
       break;
   }
-  return WireReply{400, "Bad Request", "application/json", json_text(Json(reply.error))};
+  return "e" + json_text(Json(reply.error));
 }
 
 }  // namespace sorvani::bridge

@@ -31,20 +31,14 @@ struct Reply {
 // handed to the main thread before it reaches the page.
 using Responder = std::function<void(Reply)>;
 
-// A reply as it goes to the page: HTTP status, content type and body.
-struct WireReply {
-  int status = 200;
-  const char* reason = "OK";
-  const char* content_type = "application/json";
-  std::string body;
-};
+// A reply as it goes to the page: one text whose first character says what follows. "j" and
+// the JSON result; "b" and the bytes in base64; "e" and the failure's text as a JSON string.
+// Never throws: text that is not valid UTF-8 (bytes from a server, a file name, a system
+// message) is written with U+FFFD in place of the bad bytes, so a reply built from outside
+// input always reaches the page.
+std::string page_text(const Reply& reply);
 
-// Serialises a reply for the page without throwing: text that is not valid UTF-8 (bytes from a
-// server, a file name, a system message) is written with U+FFFD in place of the bad bytes, so a
-// reply built from outside input always reaches the page.
-WireReply to_wire(Reply reply);
-
-// JSON text of `value`, never throwing on invalid UTF-8 (see to_wire).
+// JSON text of `value`, never throwing on invalid UTF-8 (see page_text).
 std::string json_text(const Json& value);
 
 // Who is calling: the window's label and the calling page's origin.

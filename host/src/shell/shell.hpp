@@ -46,7 +46,6 @@ struct ShellSettings {
   // The application's per-user data folder; the web view keeps its data in "webview" inside.
   std::string data_directory;
   std::string asset_scheme;
-  std::string command_scheme;
   // The origin of the embedded interface, the only document a window's main frame may show.
   std::string embedded_origin;
   // Receives the address of a main-frame navigation away from the embedded origin, which the
@@ -90,7 +89,9 @@ class Shell {
   virtual ~Shell() = default;
 
   // Adds a script that runs at the start of every top-level document, before the page's own.
-  // Only before the first window is created.
+  // Only before the first window is created. The script may call the host through
+  // `window.__sorvaniCall(command, argsJson)`, which answers a promise of the reply's page text
+  // (see bridge::page_text).
   virtual void add_page_script(std::string source) = 0;
 
   // Runs the event loop; `on_ready` runs once the loop is ready. Answers the exit code.

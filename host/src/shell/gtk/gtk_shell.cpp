@@ -10,10 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/command_channel.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/notifications.hpp"
 #include "shell/gtk/rendering.hpp"
-#include "shell/gtk/scheme_request.hpp"
 #include "shell/shell.hpp"
 
 namespace sorvani::shell {
@@ -73,8 +74,9 @@ class GtkShell final : public Shell {
 
   void window_destroyed(GtkWebWindow* window);
   bool is_embedded(std::string_view uri) const;
+  // A new window's content manager: the command channel and the page scripts, in that order.
+  WebKitUserContentManager* content_for(const std::string& window_label);
   void foreign_navigation(const std::string& uri) const;
-  std::string label_of(WebKitWebView* view) const;
   GtkWindow* parent_window() const;
 
  private:
@@ -87,7 +89,7 @@ class GtkShell final : public Shell {
   bool automation_ = false;
   WebKitWebsiteDataManager* data_manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
-  WebKitUserContentManager* content_ = nullptr;
+  std::vector<std::string> page_scripts_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   std::unique_ptr<Notifications> notifications_;
   int exit_code_ = 0;
@@ -97,8 +99,7 @@ class GtkShell final : public Shell {
 class GtkWebWindow final : public Window {
  public:
   GtkWebWindow(GtkShell& shell, const WindowSettings& settings, WebKitWebContext* context,
-               WebKitUserContentManager* content, bool automation,
-               const std::vector<std::span<const unsigned char>>& icon_pngs)
+               bool automation, const std::vector<std::span<const unsigned char>>& icon_pngs)
       : shell_(shell), label_(settings.label), url_(settings.url) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
@@ -114,10 +115,12 @@ class GtkWebWindow final : public Window {
     // (WebKitGTK's default would start only muted media on its own).
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitUserContentManager* content = shell.content_for(label_);
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
         "is-controlled-by-automation", automation, "website-policies", policies, nullptr));
     g_object_unref(policies);
+    g_object_unref(content);
     // A view driven by WebDriver keeps WebKit's default: without compositing, the driver's
     // screenshots wait for a presentation update that an unchanged page never gives.
     if (!automation) choose_hardware_acceleration(webkit_web_view_get_settings(view_));
@@ -258,20 +261,10 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
                    "base-cache-directory", cache.c_str(), nullptr));
   context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
-  content_ = webkit_user_content_manager_new();
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, settings_.asset_scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_secure(security, settings_.command_scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
-                                                              settings_.command_scheme.c_str());
   register_asset_scheme(context_, settings_.asset_scheme, settings_.assets);
-  register_command_scheme(
-      context_, settings_.command_scheme, *settings_.dispatcher,
-      [this](WebKitWebView* view) { return label_of(view); },
-      [main_thread = main_thread_](std::function<void()> task) {
-        main_thread->post(std::move(task));
-      });
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -288,7 +281,6 @@ GtkShell::~GtkShell() {
   std::vector<std::unique_ptr<GtkWebWindow>> windows = std::move(windows_);
   windows.clear();
   notifications_.reset();
-  g_clear_object(&content_);
   g_clear_object(&context_);
   g_clear_object(&data_manager_);
 }
@@ -309,12 +301,23 @@ WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpo
   return me->windows_.empty() ? nullptr : me->windows_.front()->view();
 }
 
-void GtkShell::add_page_script(std::string source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script);
-  webkit_user_script_unref(script);
+void GtkShell::add_page_script(std::string source) { page_scripts_.push_back(std::move(source)); }
+
+WebKitUserContentManager* GtkShell::content_for(const std::string& window_label) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  open_command_channel(content,
+                       CommandChannel{settings_.dispatcher, settings_.embedded_origin, window_label,
+                                      [main_thread = main_thread_](auto task) {
+                                        main_thread->post(std::move(task));
+                                      }});
+  for (const std::string& source : page_scripts_) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  return content;
 }
 
 int GtkShell::run(std::function<void()> on_ready) {
@@ -335,8 +338,8 @@ void GtkShell::exit(int code) {
 void GtkShell::post(std::function<void()> task) { main_thread_->post(std::move(task)); }
 
 Window& GtkShell::create_window(const WindowSettings& settings) {
-  windows_.push_back(std::make_unique<GtkWebWindow>(*this, settings, context_, content_,
-                                                    automation_, settings_.icon_pngs));
+  windows_.push_back(
+      std::make_unique<GtkWebWindow>(*this, settings, context_, automation_, settings_.icon_pngs));
   return *windows_.back();
 }
 
@@ -362,13 +365,6 @@ bool GtkShell::is_embedded(std::string_view uri) const {
 
 void GtkShell::foreign_navigation(const std::string& uri) const {
   if (settings_.foreign_navigation) settings_.foreign_navigation(uri);
-}
-
-std::string GtkShell::label_of(WebKitWebView* view) const {
-  for (const auto& window : windows_) {
-    if (window->view() == view) return window->label();
-  }
-  return {};
 }
 
 GtkWindow* GtkShell::parent_window() const {

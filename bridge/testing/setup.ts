@@ -1,0 +1,6 @@
+// The web view has Uint8Array.fromBase64; Node, under the tests, may not yet.
+if (!('fromBase64' in Uint8Array)) {
+  Object.defineProperty(Uint8Array, 'fromBase64', {
+    value: (text: string) => new Uint8Array(Buffer.from(text, 'base64')),
+  });
+}
