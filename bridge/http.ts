@@ -30,7 +30,7 @@ interface SentResponse {
 /** The head, the body's first bytes and whether they are the whole body. */
 interface SentAnswer {
   head: SentResponse;
-  firstBytes: Uint8Array;
+  firstBytes: Uint8Array<ArrayBuffer>;
   ended: boolean;
 }
 
@@ -38,7 +38,7 @@ interface SentAnswer {
  * Reads the host's answer to a send: the head's JSON text after its length (four bytes,
  * big-endian), then the body's first bytes and one marker byte, 1 when they are the whole body.
  */
-function sentAnswer(answer: Uint8Array): SentAnswer {
+function sentAnswer(answer: Uint8Array<ArrayBuffer>): SentAnswer {
   const view = new DataView(answer.buffer, answer.byteOffset, answer.byteLength);
   const headEnd = 4 + view.getUint32(0);
   if (answer.length < headEnd + 1) throw new HostError('the host answered a truncated head');
@@ -94,16 +94,13 @@ function responseHeaders(pairs: [string, string][]): Headers {
   return headers;
 }
 
-/**
- * The body: `firstBytes` at once, then the reads of the body's handle `rid` (none when
- * `firstBytes` is the whole body).
- */
+/** A body still arriving: `firstBytes` at once, then the reads of the body's handle `rid`. */
 function bodyStream(
-  rid: number | null,
+  rid: number,
   firstBytes: Uint8Array,
   signal?: AbortSignal,
 ): ReadableStream<Uint8Array> {
-  let done = rid === null;
+  let done = false;
   let onAbort = () => {};
   const finish = () => {
     done = true;
@@ -117,10 +114,6 @@ function bodyStream(
   return new ReadableStream<Uint8Array>({
     start(controller) {
       if (firstBytes.length) controller.enqueue(firstBytes);
-      if (rid === null) {
-        controller.close();
-        return;
-      }
       // A read may wait on the network for long: the signal ends it without waiting for the host.
       onAbort = () => {
         cancelBody();
@@ -186,7 +179,12 @@ export const hostFetch: HttpFetch = async (url, init = {}) => {
     throw abortError(signal);
   }
   const nullBody = head.status === 204 || head.status === 205 || head.status === 304;
-  const body = nullBody ? null : bodyStream(head.rid, sent.firstBytes, signal);
+  // A body that came whole is handed over as bytes, which a Response reads without a stream.
+  const body = nullBody
+    ? null
+    : head.rid === null
+      ? sent.firstBytes
+      : bodyStream(head.rid, sent.firstBytes, signal);
   if (!body && head.rid !== null) {
     void invoke('resources.close', { rid: head.rid }).catch(() => undefined);
   }
@@ -198,7 +196,7 @@ export const hostFetch: HttpFetch = async (url, init = {}) => {
       headers: responseHeaders(head.headers),
     });
   } catch (error) {
-    void body?.cancel();
+    if (body instanceof ReadableStream) void body.cancel();
     throw new HostError(`the response from ${url} cannot be read: ${String(error)}`);
   }
   Object.defineProperty(response, 'url', { value: head.url });

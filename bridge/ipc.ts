@@ -52,7 +52,10 @@ export async function invoke<T = unknown>(command: string, args: CommandArgs = {
 }
 
 /** Runs a host command whose result is raw bytes. */
-export async function invokeBytes(command: string, args: CommandArgs = {}): Promise<Uint8Array> {
+export async function invokeBytes(
+  command: string,
+  args: CommandArgs = {},
+): Promise<Uint8Array<ArrayBuffer>> {
   const answer = await call(command, args);
   if (answer.kind !== 'b') throw new HostError(`${command} answered JSON, not bytes`);
   return Uint8Array.fromBase64(answer.text);

@@ -1,10 +1,10 @@
-// A page call through the host's command surface: the request path names the command
-// (percent-encoded, as the web view hands it over) and the body holds the argument object. The
+// A page call through the host's command surface: the command's name and the text of its argument
+// object, as the page's call hands them over. The
 // commands are the real ones; the shell behind them is a stand-in that answers at once and
 // touches nothing (no dialog, no desktop handler, no notification). The answer must come exactly
 // once and serialise for the page.
 //
-// Input: the path, a line feed, then the body.
+// Input: the command, a line feed, then the arguments' text.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -13,11 +13,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/own_commands.hpp"
 #include "app/shell_services.hpp"
-#include "assets/asset_lookup.hpp"
+#include "bridge/bounded_json.hpp"
+#include "bridge/reply.hpp"
 #include "identity.hpp"
 #include "require.hpp"
 #include "services/http/request.hpp"
@@ -102,19 +104,8 @@ Host& host() {
   return *instance;
 }
 
-// What the page receives: the JSON text of a result or of an error text, or raw bytes.
-void serialise(const bridge::Reply& reply) {
-  switch (reply.kind) {
-    case bridge::Reply::Kind::Json:
-      reply.value.dump();
-      break;
-    case bridge::Reply::Kind::Error:
-      nlohmann::json(reply.error).dump();
-      break;
-    case bridge::Reply::Kind::Bytes:
-      break;
-  }
-}
+// What the page receives; serialising never throws, whatever bytes the reply holds.
+void serialise(const bridge::Reply& reply) { bridge::page_text(reply); }
 
 // The header lines an accepted request would send carry no line break or NUL of the caller's.
 void check_request_headers(const bridge::Args& args) {
@@ -137,14 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t newline = input.find('\n');
   if (newline == std::string_view::npos) return 0;
-  std::string command = assets::percent_decode(input.substr(0, newline)).value_or("");
-  if (!command.empty() && command.front() == '/') command.erase(0, 1);
-  std::string_view body = input.substr(newline + 1);
-  nlohmann::json args = nlohmann::json::parse(body.empty() ? "{}" : body, nullptr, false);
-  if (args.is_discarded()) {
-    serialise(bridge::Reply::failure("invalid args for command " + command + ": not JSON"));
+  std::string command(input.substr(0, newline));
+  auto parsed = bridge::parse_command_args(command, input.substr(newline + 1));
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    serialise(bridge::Reply::failure(*error));
     return 0;
   }
+  const nlohmann::json& args = std::get<nlohmann::json>(parsed);
 
   std::vector<bridge::Reply> replies;
   bridge::Caller caller{kMainWindow, kEmbeddedOrigin};

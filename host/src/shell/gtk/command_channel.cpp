@@ -17,13 +17,14 @@ namespace {
 constexpr const char* kWorld = "sorvani-bridge";
 constexpr const char* kHandler = "sorvani";
 
-// Runs in the channel's world: takes the page's call events and answers them with the host's
-// reply, or with a failure text of its own when the message could not be delivered ("u").
+// Runs in the channel's world: takes the page's call events and answers each with the host's
+// reply, or with a failure text of its own when the message could not be delivered ("u"). The
+// reply travels as the event's detail, a string, which crosses to the page's world uncopied.
 constexpr const char* kWorldScript = R"js(((origin, name) => {
   if (location.origin !== origin) return;
   const handler = window.webkit.messageHandlers[name];
   const answer = (id, reply) =>
-    document.dispatchEvent(new CustomEvent('sorvani:reply', { detail: { id, reply } }));
+    document.dispatchEvent(new CustomEvent('sorvani:reply:' + id, { detail: reply }));
   document.addEventListener('sorvani:call', (event) => {
     const call = event.detail;
     if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' ||
@@ -36,17 +37,10 @@ constexpr const char* kWorldScript = R"js(((origin, name) => {
 
 // Runs in the page's world: the page's one function for calling the host.
 constexpr const char* kPageScript = R"js((() => {
-  const waiting = new Map();
   let last = 0;
-  document.addEventListener('sorvani:reply', (event) => {
-    const settle = waiting.get(event.detail && event.detail.id);
-    if (!settle) return;
-    waiting.delete(event.detail.id);
-    settle(event.detail.reply);
-  });
   const call = (command, args) => new Promise((settle) => {
     const id = ++last;
-    waiting.set(id, settle);
+    document.addEventListener('sorvani:reply:' + id, (event) => settle(event.detail), { once: true });
     document.dispatchEvent(new CustomEvent('sorvani:call', { detail: { id, command, args } }));
   });
   Object.defineProperty(window, '__sorvaniCall', { value: call, configurable: true });
@@ -80,8 +74,11 @@ std::optional<std::string> element(JSCValue* message, unsigned index) {
   return text;
 }
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), +[](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
   JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
