@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_bus.hpp"
 #include "updater/packagekit.hpp"
 
 namespace sorvani::updater {
@@ -161,23 +162,10 @@ class FakePackageKit {
 };
 
 // A private message bus for the whole suite.
-class PackageKitInstall : public ::testing::Test {
+class PackageKitInstall : public testing::TestBusSuite {
  protected:
-  static void SetUpTestSuite() {
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus_);
-  }
-  static void TearDownTestSuite() {
-    g_test_dbus_down(bus_);
-    g_object_unref(bus_);
-  }
-  static std::string address() { return g_test_dbus_get_bus_address(bus_); }
-
-  static GTestDBus* bus_;
   std::atomic<bool> stopping_ = false;
 };
-
-GTestDBus* PackageKitInstall::bus_ = nullptr;
 
 constexpr const char* kPackage = "/tmp/sorvani-update-x/sorvani_0.5.0_amd64.deb";
 

@@ -78,6 +78,9 @@ class GtkShell final : public Shell {
   WebKitUserContentManager* content_for(const std::string& window_label);
   void foreign_navigation(const std::string& uri) const;
   GtkWindow* parent_window() const;
+  // The desktop's token for the activation now running, which lets a window presented by it take
+  // the focus.
+  const std::optional<std::string>& activation_token() const { return activation_token_; }
 
  private:
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
@@ -94,6 +97,7 @@ class GtkShell final : public Shell {
   std::unique_ptr<Notifications> notifications_;
   int exit_code_ = 0;
   bool quitting_ = false;
+  std::optional<std::string> activation_token_;
 };
 
 class GtkWebWindow final : public Window {
@@ -158,6 +162,9 @@ class GtkWebWindow final : public Window {
 
   void present() override {
     if (!window_) return;
+    if (const auto& token = shell_.activation_token()) {
+      gtk_window_set_startup_id(window_, token->c_str());
+    }
     gtk_window_deiconify(window_);
     gtk_widget_show(GTK_WIDGET(window_));
     gtk_window_present(window_);
@@ -482,7 +489,14 @@ void GtkShell::notify(const std::string& title, const std::string& body,
                       std::function<void()> on_activate,
                       std::function<void(std::optional<std::string>)> done) {
   notifications_->show(
-      title, body, [this, on_activate = std::move(on_activate)]() mutable { post(on_activate); },
+      title, body,
+      [this, on_activate = std::move(on_activate)](std::optional<std::string> token) mutable {
+        post([this, on_activate, token = std::move(token)] {
+          activation_token_ = token;
+          on_activate();
+          activation_token_.reset();
+        });
+      },
       std::move(done));
 }
 

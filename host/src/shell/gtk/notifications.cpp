@@ -23,6 +23,7 @@ Notifications::~Notifications() {
   if (bus_) {
     g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
     g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
+    g_dbus_connection_signal_unsubscribe(bus_, token_subscription_);
     g_object_unref(bus_);
   }
 }
@@ -43,6 +44,9 @@ void Notifications::connected(GDBusConnection* bus, std::optional<std::string> e
   closed_subscription_ = g_dbus_connection_signal_subscribe(
       bus_, kService, kInterface, "NotificationClosed", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       on_signal, this, nullptr);
+  token_subscription_ = g_dbus_connection_signal_subscribe(
+      bus_, kService, kInterface, "ActivationToken", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      on_signal, this, nullptr);
   for (Request& request : waiting) send(std::move(request));
 }
 
@@ -50,23 +54,31 @@ void Notifications::on_signal(GDBusConnection*, const char*, const char*, const 
                               const char* signal, GVariant* parameters, gpointer self) {
   auto* me = static_cast<Notifications*>(self);
   guint32 id = 0;
-  if (std::string(signal) == "ActionInvoked") {
+  const std::string name = signal;
+  if (name == "ActivationToken" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const char* token = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &token);
+    if (me->pending_.contains(id)) me->tokens_[id] = token;
+  } else if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
     const char* action = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &action);
     auto it = me->pending_.find(id);
     if (it == me->pending_.end() || std::string(action) != "default") return;
     auto callback = std::move(it->second);
     me->pending_.erase(it);
-    callback();
-  } else {
+    std::optional<std::string> token;
+    if (auto given = me->tokens_.extract(id)) token = std::move(given.mapped());
+    callback(std::move(token));
+  } else if (name == "NotificationClosed" &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
     me->pending_.erase(id);
+    me->tokens_.erase(id);
   }
 }
 
-void Notifications::show(const std::string& title, const std::string& body,
-                         std::function<void()> on_activate,
+void Notifications::show(const std::string& title, const std::string& body, Activation on_activate,
                          std::function<void(std::optional<std::string>)> done) {
   Request request{title, body, std::move(on_activate), std::move(done)};
   if (bus_) return send(std::move(request));
@@ -115,7 +127,7 @@ void Notifications::send(Request request) {
 
   struct Call {
     Notifications* self;
-    std::function<void()> on_activate;
+    Activation on_activate;
     std::function<void(std::optional<std::string>)> done;
   };
   auto* call = new Call{this, std::move(request.on_activate), std::move(request.done)};

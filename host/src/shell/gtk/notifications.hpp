@@ -12,9 +12,13 @@
 namespace sorvani::shell {
 
 // Desktop notifications through the freedesktop notification service on the session bus.
-// Activating a notification (its default action) runs the callback given with it.
+// Activating a notification (its default action) runs the callback given with it, with the
+// activation token the service sent just before, if any: a window the callback presents may take
+// the focus with it on desktops that prevent focus stealing.
 class Notifications {
  public:
+  using Activation = std::function<void(std::optional<std::string> activation_token)>;
+
   // `desktop_entry` names the installed desktop entry; none for a development build.
   Notifications(std::string app_name, std::optional<std::string> desktop_entry);
   ~Notifications();
@@ -23,14 +27,14 @@ class Notifications {
 
   // Main thread only. The session bus is reached without waiting: notifications asked for before
   // the connection stands go out, or fail, once it does.
-  void show(const std::string& title, const std::string& body, std::function<void()> on_activate,
+  void show(const std::string& title, const std::string& body, Activation on_activate,
             std::function<void(std::optional<std::string>)> done);
 
  private:
   struct Request {
     std::string title;
     std::string body;
-    std::function<void()> on_activate;
+    Activation on_activate;
     std::function<void(std::optional<std::string>)> done;
   };
 
@@ -46,7 +50,9 @@ class Notifications {
   GDBusConnection* bus_ = nullptr;
   guint action_subscription_ = 0;
   guint closed_subscription_ = 0;
-  std::map<std::uint32_t, std::function<void()>> pending_;
+  guint token_subscription_ = 0;
+  std::map<std::uint32_t, Activation> pending_;
+  std::map<std::uint32_t, std::string> tokens_;
 };
 
 }  // namespace sorvani::shell
