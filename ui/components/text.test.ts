@@ -55,12 +55,19 @@ describe('durationText', () => {
     ['1 hr. 52 min.', false, '1 jam 52 mnt'],
     ['  1 hr 30 min per ep  ', true, '1 jam 30 mnt/ep'],
     ['Unknown', false, 'Unknown'],
+    ['24 min.per ep', true, '24 mnt/ep'],
   ])('%j (per episode: %s) reads %j', (source, perEpisode, expected) => {
     expect(durationText(source, perEpisode)).toBe(expected);
   });
 
   test('the per-episode ending is on by default', () => {
     expect(durationText('24 min.')).toBe('24 mnt/ep');
+  });
+
+  test("a malformed page's long run of spaces is read in one pass", () => {
+    // A pattern that began with the spaces took about a minute over these.
+    const spaces = ' '.repeat(200_000);
+    expect(durationText(`24 min.${spaces}x`, false)).toBe(`24 mnt${spaces}x`);
   });
 });
 

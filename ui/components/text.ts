@@ -68,8 +68,13 @@ export function chapterLabel(title: string): string {
  * "1 hr. 52 min." without the per-episode ending reads "1 jam 52 mnt".
  */
 export function durationText(duration: string, perEpisode = true): string {
-  const text = duration
-    .replace(/\s*per\s*ep\.?/i, '')
+  // The ending and the spaces before it go; a pattern that began with the spaces would try every
+  // space of a long run in turn, so they are trimmed from the text before the ending instead.
+  const ending = /per\s*ep\.?/i.exec(duration);
+  const rest = ending
+    ? duration.slice(0, ending.index).trimEnd() + duration.slice(ending.index + ending[0].length)
+    : duration;
+  const text = rest
     .replace(/\bhr\.?/i, 'jam')
     .replace(/\bmin\.?/i, 'mnt')
     .trim();
