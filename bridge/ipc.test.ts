@@ -1,4 +1,4 @@
-import { HostError, invoke, invokeBytes } from './ipc.ts';
+import { CALL_HOOK, HostError, invoke, invokeBytes } from './ipc.ts';
 import { fakeHost } from './testing/fakeHost.ts';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -6,7 +6,7 @@ afterEach(() => vi.unstubAllGlobals());
 describe('invoke', () => {
   it('hands the command and its arguments as JSON to the host and answers the JSON result', async () => {
     const calls: [string, string][] = [];
-    vi.stubGlobal('__sorvaniCall', async (command: string, args: string) => {
+    vi.stubGlobal(CALL_HOOK, async (command: string, args: string) => {
       calls.push([command, args]);
       return 'j{"items":[1,"dua"],"next":null}';
     });
@@ -36,7 +36,7 @@ describe('invoke', () => {
     ['bytes where JSON was asked', 'bAAE=', 'http.readBody answered bytes, not JSON'],
     ['a reply of no known kind', 'x1', 'host unreachable for http.readBody: 1'],
   ])('rejects with a HostError on %s', async (_, reply, message) => {
-    vi.stubGlobal('__sorvaniCall', async () => reply);
+    vi.stubGlobal(CALL_HOOK, async () => reply);
 
     const failure = invoke('http.readBody', { rid: 9 });
 
@@ -48,7 +48,7 @@ describe('invoke', () => {
     await expect(invoke('event.emit', { event: 'open-path', payload: null })).rejects.toThrow(
       new HostError('host unreachable for event.emit: Error: the page has no way to the host'),
     );
-    vi.stubGlobal('__sorvaniCall', () => Promise.reject(new TypeError('Load failed')));
+    vi.stubGlobal(CALL_HOOK, () => Promise.reject(new TypeError('Load failed')));
     await expect(invoke('event.emit', { event: 'open-path', payload: null })).rejects.toThrow(
       new HostError('host unreachable for event.emit: TypeError: Load failed'),
     );

@@ -5,9 +5,10 @@
  * in base64, "e" and the failure's text as a JSON string, "u" and why the call did not reach
  * the host.
  */
-const CALL_HOOK = '__sorvaniCall';
+export const CALL_HOOK = '__sorvaniCall';
 
-type HostCall = (command: string, args: string) => Promise<string>;
+/** The host's call function: the command and its arguments' JSON text, to the reply's text. */
+export type HostCall = (command: string, args: string) => Promise<string>;
 
 declare global {
   interface Uint8ArrayConstructor {

@@ -2,14 +2,10 @@
 // bodies in the page itself, through the same bridge modules the interface bundles. The page's
 // clock ticks in whole milliseconds, so work is timed in batches and answered per item.
 import { hostFetch } from '../../bridge/http.ts';
-import { invoke } from '../../bridge/ipc.ts';
+import { CALL_HOOK, invoke, type HostCall } from '../../bridge/ipc.ts';
 
 /** The commands one traced fetch sent, summed by name. */
 type CommandSums = Record<string, { calls: number; ms: number; bytes: number }>;
-
-/** The host's call function, which the trace wraps. */
-const CALL_HOOK = '__sorvaniCall';
-type HostCall = (command: string, args: string) => Promise<string>;
 
 /** Runs `work` `batches` × `batchSize` times in turn; the mean milliseconds of each batch. */
 async function timeBatches(

@@ -1,5 +1,5 @@
 import { vi } from 'vitest';
-import type { CommandArgs } from '../ipc.ts';
+import { CALL_HOOK, type CommandArgs } from '../ipc.ts';
 import { notAllowed } from './hostTexts.mjs';
 
 /** What a command answers: a JSON result, raw bytes, or a failure's text. */
@@ -34,7 +34,7 @@ export function pageText(answer: HostAnswer): string {
  */
 export function fakeHost(handlers: Record<string, CommandHandler>): FakeHost {
   const sent: SentCommand[] = [];
-  vi.stubGlobal('__sorvaniCall', async (command: string, argsText: string) => {
+  vi.stubGlobal(CALL_HOOK, async (command: string, argsText: string) => {
     const args = JSON.parse(argsText) as CommandArgs;
     sent.push({ command, args });
     const handler = handlers[command];

@@ -17,6 +17,10 @@
 // interfaces, implemented once per platform (gtk/ here).
 namespace sorvani::shell {
 
+// The page's function for calling the host, on the top document's window: (command, argsJson) to
+// a promise of the reply's page text (see bridge::page_text).
+inline constexpr const char* kPageCallFunction = "__sorvaniCall";
+
 // The shell cannot start (no display, no web engine).
 class ShellError : public std::runtime_error {
  public:
@@ -89,9 +93,8 @@ class Shell {
   virtual ~Shell() = default;
 
   // Adds a script that runs at the start of every top-level document, before the page's own.
-  // Only before the first window is created. The script may call the host through
-  // `window.__sorvaniCall(command, argsJson)`, which answers a promise of the reply's page text
-  // (see bridge::page_text).
+  // Only before the first window is created. The script may call the host through the window's
+  // kPageCallFunction.
   virtual void add_page_script(std::string source) = 0;
 
   // Runs the event loop; `on_ready` runs once the loop is ready. Answers the exit code.

@@ -36,15 +36,15 @@ constexpr const char* kWorldScript = R"js(((origin, name) => {
 }))js";
 
 // Runs in the page's world: the page's one function for calling the host.
-constexpr const char* kPageScript = R"js((() => {
+constexpr const char* kPageScript = R"js(((name) => {
   let last = 0;
   const call = (command, args) => new Promise((settle) => {
     const id = ++last;
     document.addEventListener('sorvani:reply:' + id, (event) => settle(event.detail), { once: true });
     document.dispatchEvent(new CustomEvent('sorvani:call', { detail: { id, command, args } }));
   });
-  Object.defineProperty(window, '__sorvaniCall', { value: call, configurable: true });
-})();)js";
+  Object.defineProperty(window, name, { value: call, configurable: true });
+}))js";
 
 // Adds a script for the top document of the embedded origin, in `world` or the page's own.
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world,
@@ -89,13 +89,14 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
                  gpointer data) {
   const auto* channel = static_cast<const CommandChannel*>(data);
   JSCContext* context = jsc_value_get_context(message);
-  if (!jsc_value_is_array(message)) {
-    answer(reply, context, bridge::page_text(bridge::Reply::failure("malformed command call")));
-    return TRUE;
+  std::optional<std::string> origin;
+  std::optional<std::string> command;
+  std::optional<std::string> body;
+  if (jsc_value_is_array(message)) {
+    origin = element(message, 0);
+    command = element(message, 1);
+    body = element(message, 2);
   }
-  std::optional<std::string> origin = element(message, 0);
-  std::optional<std::string> command = element(message, 1);
-  std::optional<std::string> body = element(message, 2);
   if (!origin || !command || !body) {
     answer(reply, context, bridge::page_text(bridge::Reply::failure("malformed command call")));
     return TRUE;
@@ -104,9 +105,11 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   // The reply is kept until the command answers, then handed back on the main thread.
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
+  // The reply's text is made where the command answered (a worker for the slow ones); only
+  // handing it to the web engine needs the main thread.
   bridge::Responder respond = [reply, context, post = channel->post](bridge::Reply result) {
-    post([reply, context, result = std::move(result)] {
-      answer(reply, context, bridge::page_text(result));
+    post([reply, context, text = bridge::page_text(result)]() mutable {
+      answer(reply, context, std::move(text));
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
@@ -134,7 +137,8 @@ void open_command_channel(WebKitUserContentManager* content, CommandChannel chan
                                    bridge::json_text(channel.embedded_origin) + "," +
                                    bridge::json_text(kHandler) + ");";
   add_script(content, world_script, kWorld, channel.embedded_origin);
-  add_script(content, kPageScript, nullptr, channel.embedded_origin);
+  add_script(content, std::string(kPageScript) + "(" + bridge::json_text(kPageCallFunction) + ");",
+             nullptr, channel.embedded_origin);
   auto* data = new CommandChannel(std::move(channel));
   g_signal_connect_data(
       content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "bridge/dispatcher.hpp"
+#include "shell/shell.hpp"
 
 namespace sorvani::shell {
 
-// The page's way to the host: `window.__sorvaniCall(command, argsJson)` in the top document of
-// the embedded origin, answering a promise of the reply's page text (see bridge::page_text).
+// The page's way to the host: the window's kPageCallFunction in the top document of the embedded
+// origin.
 //
 // The call crosses into a script world of its own, which only the host's script joins, and
 // from there to the host as a script message. The page cannot reach that world, and no frame
