@@ -159,7 +159,14 @@ test('new episodes and chapters of favorites are announced and open their screen
 
         // Away from the title's screen, which would take the new count as seen at once.
         await driver.findElement(By.css('.side-rail a[href="/favorites"]')).click();
-        await until('the favorites screen', async () => (await pathOf(driver)) === '/favorites');
+        // Its address changes at once, the screen itself once rendered: until then the title's
+        // screen is still there.
+        await until(
+          'the favorites screen',
+          async () =>
+            (await pathOf(driver)) === '/favorites' &&
+            (await driver.findElements(By.xpath("//h1[normalize-space()='Favorit']"))).length > 0,
+        );
         await overrideFixture(kind.site, `${kind.path}/`, {
           contentType: HTML,
           body: pageWithRows(kind.page, kind.firstRow, kind.newRows),
