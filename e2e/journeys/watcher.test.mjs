@@ -187,9 +187,7 @@ test('new episodes and chapters of favorites are announced and open their screen
         await until('the notification', async () => x('dunstctl', 'count', 'displayed') === '1');
         await pause(1000);
         assert.equal(x('dunstctl', 'count', 'displayed'), '1', 'exactly one notification');
-        // The badge's own query observers are told in a timer task, which a hidden page runs
-        // late.
-        assert.deepEqual(await until('the badge', () => railBadge(driver)), {
+        assert.deepEqual(await railBadge(driver), {
           text: '1',
           label: '1 favorit punya episode atau chapter baru',
         });
