@@ -1,8 +1,7 @@
 // A page call through the host's command surface: the command's name and the text of its argument
-// object, as the page's call hands them over. The
-// commands are the real ones; the shell behind them is a stand-in that answers at once and
-// touches nothing (no dialog, no desktop handler, no notification). The answer must come exactly
-// once and serialise for the page.
+// object, as the page's call hands them over. The commands are the real ones; the shell behind
+// them is a stand-in that answers at once and touches nothing (no dialog, no desktop handler, no
+// notification). The answer must come exactly once and serialise for the page.
 //
 // Input: the command, a line feed, then the arguments' text.
 #include <stdlib.h>

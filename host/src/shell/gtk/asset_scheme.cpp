@@ -1,10 +1,8 @@
 #include "shell/gtk/asset_scheme.hpp"
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "assets/asset_lookup.hpp"
+#include "shell/gtk/owned_bytes.hpp"
 
 namespace sorvani::shell {
 
@@ -14,18 +12,11 @@ struct AssetScheme {
   std::function<AssetAnswer(std::string_view)> assets;
 };
 
-GBytes* bytes_of(std::vector<unsigned char> data) {
-  auto* owned = new std::vector<unsigned char>(std::move(data));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(),
-      +[](gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }, owned);
-}
-
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* scheme = static_cast<AssetScheme*>(data);
   try {
     AssetAnswer answer = scheme->assets(webkit_uri_scheme_request_get_path(request));
-    GBytes* body = bytes_of(std::move(answer.body));
+    GBytes* body = owned_bytes(std::move(answer.body));
     GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
     webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(body)),
                                      answer.content_type.c_str());

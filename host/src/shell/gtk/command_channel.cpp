@@ -1,6 +1,5 @@
 #include "shell/gtk/command_channel.hpp"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +7,7 @@
 
 #include "bridge/bounded_json.hpp"
 #include "bridge/reply.hpp"
+#include "shell/gtk/owned_bytes.hpp"
 
 namespace sorvani::shell {
 
@@ -75,10 +75,7 @@ std::optional<std::string> element(JSCValue* message, unsigned index) {
 }
 
 void answer(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
-  auto* owned = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), +[](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
+  GBytes* bytes = owned_bytes(std::move(text));
   JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
