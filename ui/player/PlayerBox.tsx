@@ -5,7 +5,7 @@ import { PLAYER_SHORTCUTS_HELP } from './usePlayerShortcuts.ts';
 export function PlayerBox({ ref, children }: { ref?: Ref<HTMLDivElement>; children: ReactNode }) {
   const helpId = useId();
   return (
-    <div ref={ref} className="player-box" aria-describedby={helpId} title={PLAYER_SHORTCUTS_HELP}>
+    <div ref={ref} className="player-box" aria-describedby={helpId}>
       {children}
       <span id={helpId} className="sr-only">
         {PLAYER_SHORTCUTS_HELP}

@@ -1,4 +1,5 @@
 import { useEffect, useRef, type RefObject } from 'react';
+import { isShortcutKey } from '../components/keyTarget.ts';
 
 /** The shortcuts as the player box states them to the user. */
 export const PLAYER_SHORTCUTS_HELP =
@@ -6,20 +7,11 @@ export const PLAYER_SHORTCUTS_HELP =
 
 const SEEK_STEP = 10;
 
-/** A field the user types into: its keys are its own. */
-function isTextField(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  if (target.isContentEditable || target instanceof HTMLTextAreaElement) return true;
-  if (target instanceof HTMLSelectElement) return true;
-  if (!(target instanceof HTMLInputElement)) return false;
-  return !['button', 'checkbox', 'radio', 'range', 'reset', 'submit', 'file', 'color'].includes(
-    target.type,
-  );
-}
-
 /**
  * Space plays or pauses the box's video, ← and → seek 10 s, F toggles full screen of the box,
- * N runs `onNext` when there is a next episode; none of them while a text field has focus.
+ * N runs `onNext` when there is a next episode. They act with focus on the page or inside the box
+ * (the video itself included), never on a control or with a dialog open: a focused button, also
+ * one inside the box such as a retry, keeps its own keys.
  */
 export function usePlayerShortcuts(
   box: RefObject<HTMLElement | null>,
@@ -32,8 +24,7 @@ export function usePlayerShortcuts(
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
-      if (isTextField(event.target) || isTextField(document.activeElement)) return;
+      if (!isShortcutKey(event, box.current)) return;
       const video = box.current?.querySelector('video') ?? null;
       const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
       let handled = true;

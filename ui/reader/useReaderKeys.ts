@@ -2,16 +2,16 @@ import { useEffect, useRef, type RefObject } from 'react';
 import { useNavigate } from 'react-router';
 import type { ChapterRef } from '../../engine/komiku/index.ts';
 import { readPath } from '../components/index.ts';
-import { isEditable } from './inputGuards.ts';
+import { isShortcutKey } from '../components/keyTarget.ts';
 import { holdPageAtTop, pageElements } from './usePagePosition.ts';
 
 /** What a screen-wide scroll leaves in view of the screen before it, in pixels. */
 const SCREEN_SCROLL_OVERLAP = 40;
 
 /**
- * The reader's keys, while no text field has focus: ← and → open the previous and next chapter,
- * Space and Page Down (Shift+Space and Page Up back) scroll by a screen, Home and End go to the
- * first and last page.
+ * The reader's keys, with focus on the page or inside the reading area but not on a control:
+ * ← and → open the previous and next chapter, Space and Page Down (Shift+Space and Page Up back)
+ * scroll by a screen, Home and End go to the first and last page.
  */
 export function useReaderKeys(
   area: RefObject<HTMLElement | null>,
@@ -25,8 +25,7 @@ export function useReaderKeys(
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const areaElement = area.current;
-      if (!areaElement || event.defaultPrevented) return;
-      if (event.ctrlKey || event.metaKey || event.altKey || isEditable(event.target)) return;
+      if (!areaElement || !isShortcutKey(event, areaElement)) return;
       const screen = Math.max(areaElement.clientHeight - SCREEN_SCROLL_OVERLAP, 1);
       const stripElement = strip.current;
       const last = stripElement ? pageElements(stripElement).at(-1) : undefined;
@@ -40,11 +39,8 @@ export function useReaderKeys(
           stripElement && last
             ? () => (release.current = holdPageAtTop(areaElement, stripElement, last))
             : undefined,
+        ' ': () => areaElement.scrollBy({ top: event.shiftKey ? -screen : screen }),
       };
-      // Space keeps its own meaning on a focused button.
-      if (event.key === ' ' && !(event.target instanceof HTMLButtonElement)) {
-        act[' '] = () => areaElement.scrollBy({ top: event.shiftKey ? -screen : screen });
-      }
       const action = act[event.key];
       if (!action) return;
       event.preventDefault();
