@@ -3,7 +3,6 @@ import userEvent from '@testing-library/user-event';
 import { fetchGenrePage, fetchGenres } from '../../engine/otakudesu/index.ts';
 import type { LinkRef, PagedList } from '../../engine/shared/records.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
-import { pageFromParam } from './GenreScreen.tsx';
 import { heldAnswers, summary } from './testSupport.ts';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
@@ -15,19 +14,6 @@ vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
 // Each test drives the whole screen inside the frame, which takes a loaded machine more than the
 // default five seconds.
 vi.setConfig({ testTimeout: 20_000 });
-
-test.each([
-  [null, 1],
-  ['', 1],
-  ['abc', 1],
-  ['0', 1],
-  ['-2', 1],
-  ['2.5', 1],
-  ['3', 3],
-  [' 4 ', 4],
-])('the page parameter %j means page %s', (value, page) => {
-  expect(pageFromParam(value)).toBe(page);
-});
 
 describe('the genre page', () => {
   let genres: ReturnType<typeof heldAnswers<LinkRef[]>>;

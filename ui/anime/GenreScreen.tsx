@@ -1,13 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useParams, useSearchParams } from 'react-router';
 import { genrePageQuery, genresQuery } from '../../engine/queries.ts';
-import { AnimeCard, PagedPosterGrid } from '../components/index.ts';
-
-/** The page an address's `page` parameter names: a whole number from 1; anything else is 1. */
-export function pageFromParam(value: string | null): number {
-  if (value === null || !/^\d+$/.test(value.trim())) return 1;
-  return Math.max(1, Number(value));
-}
+import { AnimeCard, PagedPosterGrid, pageFromParam } from '../components/index.ts';
 
 /** The titles of one genre, a page at a time; the page lives in the address. */
 export function GenreScreen() {

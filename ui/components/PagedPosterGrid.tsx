@@ -1,9 +1,10 @@
-import { useEffect, useRef, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
-import { ChevronLeft, ChevronRight, SearchX } from 'lucide-react';
+import { SearchX } from 'lucide-react';
 import type { PagedList } from '../../engine/shared/records.ts';
 import { EmptyState } from './EmptyState.tsx';
 import { ErrorNotice } from './ErrorNotice.tsx';
+import { Pager, usePageScroll } from './Pager.tsx';
 import { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
 
 interface PagedPosterGridProps<T extends { id: string }> {
@@ -23,15 +24,7 @@ export function PagedPosterGrid<T extends { id: string }>({
   renderItem,
   emptyTitle = 'Tidak ada anime yang ditemukan.',
 }: PagedPosterGridProps<T>) {
-  const wrapper = useRef<HTMLDivElement>(null);
-  const shownPage = useRef(page);
-
-  useEffect(() => {
-    if (shownPage.current === page) return;
-    shownPage.current = page;
-    wrapper.current?.scrollIntoView({ behavior: 'smooth', block: 'start' });
-  }, [page]);
-
+  const wrapper = usePageScroll<HTMLDivElement>(page);
   return (
     <div ref={wrapper} className="paged-grid">
       <PagedPosterGridBody
@@ -66,28 +59,14 @@ function PagedPosterGridBody<T extends { id: string }>({
         ))}
       </div>
       {pagination ? (
-        <nav aria-label="Paginasi" className="pagination">
-          <button
-            type="button"
-            className="btn btn-secondary"
-            disabled={!pagination.hasPrevPage}
-            onClick={() => onPageChange(page - 1)}
-          >
-            <ChevronLeft size={18} /> Sebelumnya
-          </button>
-          <span className="pagination-status">
-            Halaman {pagination.currentPage}
-            {pagination.totalPages !== null ? ` dari ${pagination.totalPages}` : null}
-          </span>
-          <button
-            type="button"
-            className="btn btn-secondary"
-            disabled={!pagination.hasNextPage}
-            onClick={() => onPageChange(page + 1)}
-          >
-            Berikutnya <ChevronRight size={18} />
-          </button>
-        </nav>
+        <Pager
+          current={pagination.currentPage}
+          total={pagination.totalPages}
+          hasPrevious={pagination.hasPrevPage}
+          hasNext={pagination.hasNextPage}
+          onPrevious={() => onPageChange(page - 1)}
+          onNext={() => onPageChange(page + 1)}
+        />
       ) : null}
     </>
   );

@@ -8,6 +8,8 @@ export { GenreChips } from './GenreChips.tsx';
 export { HeroBackdrop } from './HeroBackdrop.tsx';
 export { KindTabs, useKindTab, type Kind } from './KindTabs.tsx';
 export { PagedPosterGrid } from './PagedPosterGrid.tsx';
+export { Pager, usePageScroll } from './Pager.tsx';
+export { pageFromParam, usePageParam } from './pageParam.ts';
 export { animePath, genrePath, mangaPath, readPath, watchPath } from './paths.ts';
 export { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
 export { PosterImage } from './PosterImage.tsx';

@@ -1,26 +1,78 @@
+import { Fragment, type ReactNode } from 'react';
 import { BookOpen, History, Play } from 'lucide-react';
 import {
   removeHistory,
   removeReading,
   useLibrary,
   type HistoryEntry,
+  type LibraryState,
+  type ProgressEntry,
   type ReadingEntry,
 } from '../../library/index.ts';
+import { episodeNumberOf } from '../../engine/shared/index.ts';
 import {
   animePath,
   clockText,
   EmptyState,
-  episodeNumberOf,
   EpisodeTrack,
   mangaPath,
+  Pager,
   readPath,
   relativeTime,
+  usePageParam,
+  usePageScroll,
   watchPath,
 } from '../components/index.ts';
 import { HistoryRow } from './HistoryRow.tsx';
 
-function AnimeHistoryRow({ entry }: { entry: HistoryEntry }) {
-  const progress = useLibrary((library) => library.progress[entry.episodeId] ?? null);
+/** Rows on one page of a history list: whole rows of one, two and three columns. */
+const ROWS_PER_PAGE = 24;
+
+interface HistoryPagesProps<T> {
+  label: string;
+  entries: readonly T[];
+  keyOf: (entry: T) => string;
+  renderRow: (entry: T) => ReactNode;
+}
+
+/**
+ * A history list a page at a time, the page in the address. A page past the end, as when the
+ * last row of the last page was removed, shows the last page.
+ */
+function HistoryPages<T>({ label, entries, keyOf, renderRow }: HistoryPagesProps<T>) {
+  const [asked, goTo] = usePageParam();
+  const pageCount = Math.ceil(entries.length / ROWS_PER_PAGE);
+  const page = Math.min(asked, pageCount);
+  const list = usePageScroll<HTMLUListElement>(page);
+  const start = (page - 1) * ROWS_PER_PAGE;
+  return (
+    <>
+      <ul ref={list} className="history-list" aria-label={label}>
+        {entries.slice(start, start + ROWS_PER_PAGE).map((entry) => (
+          <Fragment key={keyOf(entry)}>{renderRow(entry)}</Fragment>
+        ))}
+      </ul>
+      {pageCount > 1 ? (
+        <Pager
+          current={page}
+          total={pageCount}
+          hasPrevious={page > 1}
+          hasNext={page < pageCount}
+          onPrevious={() => goTo(page - 1)}
+          onNext={() => goTo(page + 1)}
+        />
+      ) : null}
+    </>
+  );
+}
+
+function AnimeHistoryRow({
+  entry,
+  progress,
+}: {
+  entry: HistoryEntry;
+  progress: ProgressEntry | null;
+}) {
   const path = animePath(entry.animeId);
   return (
     <HistoryRow
@@ -46,9 +98,14 @@ function AnimeHistoryRow({ entry }: { entry: HistoryEntry }) {
   );
 }
 
+type WatchedParts = readonly [LibraryState['history'], LibraryState['progress']];
+
+const watchedParts = (library: LibraryState): WatchedParts => [library.history, library.progress];
+const sameParts = (a: WatchedParts, b: WatchedParts) => a[0] === b[0] && a[1] === b[1];
+
 /** The anime the user watched, newest first, each at the episode they stopped at. */
 export function AnimeHistoryList() {
-  const history = useLibrary((library) => library.history);
+  const [history, progress] = useLibrary(watchedParts, sameParts);
   if (history.length === 0) {
     return (
       <EmptyState
@@ -59,11 +116,14 @@ export function AnimeHistoryList() {
     );
   }
   return (
-    <ul className="history-list" aria-label="Riwayat anime">
-      {history.map((entry) => (
-        <AnimeHistoryRow key={entry.animeId} entry={entry} />
-      ))}
-    </ul>
+    <HistoryPages
+      label="Riwayat anime"
+      entries={history}
+      keyOf={(entry) => entry.animeId}
+      renderRow={(entry) => (
+        <AnimeHistoryRow entry={entry} progress={progress[entry.episodeId] ?? null} />
+      )}
+    />
   );
 }
 
@@ -98,10 +158,11 @@ export function MangaHistoryList() {
     );
   }
   return (
-    <ul className="history-list" aria-label="Riwayat komik">
-      {reading.map((entry) => (
-        <MangaHistoryRow key={entry.mangaId} entry={entry} />
-      ))}
-    </ul>
+    <HistoryPages
+      label="Riwayat komik"
+      entries={reading}
+      keyOf={(entry) => entry.mangaId}
+      renderRow={(entry) => <MangaHistoryRow entry={entry} />}
+    />
   );
 }

@@ -2,17 +2,34 @@ import { act, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { commitLibrary, currentLibrary } from '../../library/index.ts';
 import { historyRow, libraryWith, progressEntry, readingRow } from '../../library/fixtures.ts';
+import type { HistoryEntry } from '../../library/types.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
+
+/** How many listeners the library store holds at the moment. */
+const librarySubscribers = vi.hoisted(() => ({ count: 0 }));
+
+vi.mock('../../library/store.ts', async (original) => {
+  const store = await original<typeof import('../../library/store.ts')>();
+  return {
+    ...store,
+    subscribeLibrary(listener: () => void) {
+      const unsubscribe = store.subscribeLibrary(listener);
+      librarySubscribers.count += 1;
+      return () => {
+        librarySubscribers.count -= 1;
+        unsubscribe();
+      };
+    },
+  };
+});
 
 // Each test drives the whole screen inside the frame, which takes a loaded machine more than the
 // default five seconds.
 vi.setConfig({ testTimeout: 20_000 });
 
-const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-
 async function openHistory(path = '/history') {
   const app = renderApp(['/', path]);
-  await flush();
+  await screen.findByRole('heading', { name: 'Riwayat' });
   return app;
 }
 
@@ -133,4 +150,98 @@ test.each([
   await userEvent.click(chip(name === 'Riwayat komik' ? 'Anime' : 'Komik'));
   await act(() => router.navigate(-1));
   expect(router.state.location.pathname).toBe('/');
+});
+
+describe('a long history', () => {
+  /** Anime rows "Judul a0" (newest) to "Judul a{count - 1}". */
+  function watched(count: number): HistoryEntry[] {
+    return Array.from({ length: count }, (_, n) => historyRow(`a${n}`, 1_000_000 - n));
+  }
+
+  const shownTitles = () =>
+    within(list('Riwayat anime'))
+      .getAllByRole('listitem')
+      .map((row) => row.querySelector('.history-row-title')?.textContent);
+  const pager = () => screen.getByRole('navigation', { name: 'Paginasi' });
+  const pagerButton = (name: string) =>
+    within(pager()).getByRole('button', { name }) as HTMLButtonElement;
+  const status = () => pager().querySelector('.pagination-status')?.textContent;
+
+  beforeEach(() => {
+    Element.prototype.scrollIntoView = vi.fn();
+  });
+
+  test('ten thousand rows mount one page, and its rows add no library subscription', async () => {
+    commitLibrary(libraryWith({ history: watched(1) }));
+    const one = await openHistory();
+    const withOneRow = librarySubscribers.count;
+    expect(screen.queryByRole('navigation', { name: 'Paginasi' })).toBeNull();
+    one.unmount();
+
+    commitLibrary(libraryWith({ history: watched(10_000) }));
+    await openHistory();
+    expect(shownTitles()).toEqual(watched(24).map((row) => row.animeTitle));
+    expect(status()).toBe('Halaman 1 dari 417');
+    expect(librarySubscribers.count).toBe(withOneRow);
+  });
+
+  test('pages live in the address: the pager moves on and back, Back returns to the page before', async () => {
+    commitLibrary(libraryWith({ history: watched(50) }));
+    const { router } = await openHistory();
+    expect(pagerButton('Sebelumnya').disabled).toBe(true);
+
+    await userEvent.click(pagerButton('Berikutnya'));
+    expect(router.state.location.search).toBe('?page=2');
+    expect(status()).toBe('Halaman 2 dari 3');
+    expect(shownTitles()[0]).toBe('Judul a24');
+    expect(Element.prototype.scrollIntoView).toHaveBeenCalledTimes(1);
+
+    await userEvent.click(pagerButton('Berikutnya'));
+    expect(shownTitles()).toEqual(['Judul a48', 'Judul a49']);
+    expect(pagerButton('Berikutnya').disabled).toBe(true);
+
+    await act(() => router.navigate(-1));
+    expect(status()).toBe('Halaman 2 dari 3');
+    await userEvent.click(pagerButton('Sebelumnya'));
+    expect(router.state.location.search).toBe('');
+    expect(shownTitles()[0]).toBe('Judul a0');
+  });
+
+  test('the komik list pages the same way and keeps its tab', async () => {
+    const read = Array.from({ length: 30 }, (_, n) => readingRow(`m${n}`, 1_000_000 - n));
+    commitLibrary(libraryWith({ reading: read }));
+    const { router } = await openHistory('/history?tab=komik');
+    await userEvent.click(pagerButton('Berikutnya'));
+    expect(router.state.location.search).toBe('?tab=komik&page=2');
+    expect(within(list('Riwayat komik')).getAllByRole('listitem')).toHaveLength(6);
+
+    await userEvent.click(chip('Anime'));
+    expect(router.state.location.search).toBe('');
+  });
+
+  test.each([
+    ['a page that keeps rows stays', 50, 'Judul a24', 'Halaman 2 dari 3', 'Judul a25'],
+    [
+      'a last page that empties gives way to the one before',
+      49,
+      'Judul a48',
+      'Halaman 2 dari 2',
+      'Judul a24',
+    ],
+  ])('removing a row: %s', async (_, count, removed, shownStatus, firstShown) => {
+    commitLibrary(libraryWith({ history: watched(count) }));
+    const { router } = await openHistory(count === 50 ? '/history?page=2' : '/history?page=3');
+    await userEvent.click(screen.getByRole('button', { name: `Hapus ${removed} dari riwayat` }));
+    expect(status()).toBe(shownStatus);
+    expect(shownTitles()[0]).toBe(firstShown);
+    expect(router.state.location.pathname).toBe('/history');
+    expect(currentLibrary().history).toHaveLength(count - 1);
+  });
+
+  test('an address past the last page shows the last page', async () => {
+    commitLibrary(libraryWith({ history: watched(30) }));
+    await openHistory('/history?page=9');
+    expect(status()).toBe('Halaman 2 dari 2');
+    expect(shownTitles()).toHaveLength(6);
+  });
 });
