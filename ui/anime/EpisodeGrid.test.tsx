@@ -32,12 +32,29 @@ const pageChips = () =>
 const cells = () =>
   [...document.querySelectorAll('.episode-grid-items a')].map((cell) => cell.textContent);
 
+/**
+ * jsdom has no modal dialogs: these stand in for the browser's. Opening moves focus to the first
+ * button; closing fires `close`; Escape closes the open one.
+ */
+function closeOnEscape(event: KeyboardEvent) {
+  if (event.key === 'Escape') document.querySelector('dialog')?.close();
+}
+
 beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   HTMLDialogElement.prototype.showModal = function showModal(this: HTMLDialogElement) {
     this.setAttribute('open', '');
+    this.querySelector('button')?.focus();
   };
+  HTMLDialogElement.prototype.close = function close(this: HTMLDialogElement) {
+    if (!this.open) return;
+    this.removeAttribute('open');
+    this.dispatchEvent(new Event('close'));
+  };
+  document.addEventListener('keydown', closeOnEscape);
 });
+
+afterEach(() => document.removeEventListener('keydown', closeOnEscape));
 
 test('120 episodes without history: the newest page, newest first, and the order flips within it', async () => {
   renderGrid(series(120));
@@ -111,4 +128,33 @@ test('the menu of a marked episode unmarks it alone', async () => {
   });
   await userEvent.click(screen.getByRole('button', { name: 'Tandai belum ditonton' }));
   expect(currentLibrary().watchedEpisodeIds).toEqual(['ep-2']);
+});
+
+describe('closing the menu gives focus back to the episode that opened it', () => {
+  const inMenu = (name: string) => async () =>
+    userEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name }));
+  test.each([
+    ['Batal', inMenu('Batal')],
+    ['choosing a mark', inMenu('Tandai sudah ditonton')],
+    ['Escape', () => userEvent.keyboard('{Escape}')],
+    [
+      'a click on the backdrop',
+      () =>
+        userEvent.pointer({
+          keys: '[MouseLeft]',
+          target: screen.getByRole('dialog'),
+          coords: { clientX: 5, clientY: 5 },
+        }),
+    ],
+  ])('%s', async (_, closeMenu) => {
+    renderGrid(series(3));
+    const cell = screen.getByRole('link', { name: 'Episode 2' });
+    await userEvent.pointer({ keys: '[MouseRight]', target: cell });
+    expect(
+      screen.getByRole('dialog', { name: 'Menu Episode 2' }).contains(document.activeElement),
+    ).toBe(true);
+    await closeMenu();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(cell);
+  });
 });

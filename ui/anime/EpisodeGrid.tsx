@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { ArrowUpDown, Check } from 'lucide-react';
 import type { LinkRef } from '../../engine/shared/index.ts';
@@ -35,6 +35,7 @@ export function EpisodeGrid({
   const [newestFirst, setNewestFirst] = useState(true);
   const [chosenPage, setChosenPage] = useState<number | null>(null);
   const [menuItem, setMenuItem] = useState<LinkRef | null>(null);
+  const menuOpener = useRef<HTMLElement | null>(null);
 
   const ascending = useMemo(() => ascendingItems(items, rules.numberOf), [items, rules]);
   const pages = useMemo(() => gridPages(ascending), [ascending]);
@@ -84,6 +85,7 @@ export function EpisodeGrid({
                 aria-current={isCurrent ? 'page' : undefined}
                 onContextMenu={(event) => {
                   event.preventDefault();
+                  menuOpener.current = event.currentTarget;
                   setMenuItem(item);
                 }}
               >
@@ -110,7 +112,10 @@ export function EpisodeGrid({
           upTo={ascending.slice(0, ascending.findIndex((entry) => entry.id === menuItem.id) + 1)}
           marked={marked.has(menuItem.id)}
           kind={kind}
-          onClose={() => setMenuItem(null)}
+          onClose={() => {
+            setMenuItem(null);
+            menuOpener.current?.focus();
+          }}
         />
       ) : null}
     </div>

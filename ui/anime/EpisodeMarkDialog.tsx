@@ -8,6 +8,7 @@ interface EpisodeMarkDialogProps {
   upTo: readonly LinkRef[];
   marked: boolean;
   kind: ListKind;
+  /** Runs once the dialog has closed: by its buttons, its backdrop or Escape. */
   onClose: () => void;
 }
 
@@ -21,9 +22,11 @@ export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: Episode
     if (element && !element.open) element.showModal();
   }, []);
 
+  const close = () => dialog.current?.close();
+
   const markAndClose = (ids: readonly string[], flag: boolean) => {
     mark(ids, flag);
-    onClose();
+    close();
   };
 
   // A click on the backdrop lands on the dialog element itself, outside its box.
@@ -35,7 +38,7 @@ export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: Episode
       event.clientX <= box.right &&
       event.clientY >= box.top &&
       event.clientY <= box.bottom;
-    if (!inside) onClose();
+    if (!inside) close();
   };
 
   return (
@@ -63,7 +66,7 @@ export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: Episode
           Tandai sudah {done} sampai {unit} ini ({upTo.length} {unit})
         </button>
       ) : null}
-      <button type="button" className="mark-dialog-cancel" onClick={onClose}>
+      <button type="button" className="mark-dialog-cancel" onClick={close}>
         Batal
       </button>
     </dialog>
