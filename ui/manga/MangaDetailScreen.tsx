@@ -4,6 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { BookOpen, Heart } from 'lucide-react';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { mangaDetailQuery } from '../../engine/queries.ts';
+import { chapterLabel } from '../../engine/shared/index.ts';
 import {
   setSeenChapterCount,
   toggleMangaFavorite,
@@ -11,13 +12,7 @@ import {
   type ReadingEntry,
 } from '../../library/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
-import {
-  chapterLabel,
-  ErrorNotice,
-  HeroBackdrop,
-  PosterImage,
-  readPath,
-} from '../components/index.ts';
+import { ErrorNotice, HeroBackdrop, PosterImage, readPath } from '../components/index.ts';
 
 interface ReadingAction {
   label: string;
