@@ -7,7 +7,7 @@ import { createQueryClient, refreshSourcesAndInvalidate } from '../engine/queryC
 import { loadSourceRegistry } from '../engine/registry.ts';
 import { loadLibrary } from '../library/index.ts';
 import { appRoutes } from './frame/routes.tsx';
-import { installInputGuards } from './reader/inputGuards.ts';
+import { installInputGuards } from './frame/inputGuards.ts';
 import './theme/app.css';
 
 loadLibrary();

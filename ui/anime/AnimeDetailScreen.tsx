@@ -4,9 +4,16 @@ import { Link, useParams } from 'react-router';
 import { Play, Star } from 'lucide-react';
 import { animeDetailQuery } from '../../engine/queries.ts';
 import type { AnimeDetail } from '../../engine/otakudesu/index.ts';
-import { durationText, episodeLabel, statusText } from '../../engine/shared/index.ts';
 import { setSeenEpisodeCount, toggleFavorite, useLibrary } from '../../library/index.ts';
-import { ErrorNotice, GenreChips, ScreenSection, watchPath } from '../components/index.ts';
+import {
+  ErrorNotice,
+  GenreChips,
+  ScreenSection,
+  durationText,
+  episodeLabel,
+  statusText,
+  watchPath,
+} from '../components/index.ts';
 import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
 import { EpisodeGrid } from './EpisodeGrid.tsx';
 import { RelatedAnime } from './RelatedAnime.tsx';

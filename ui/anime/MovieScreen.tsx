@@ -4,9 +4,14 @@ import { useParams } from 'react-router';
 import { Play } from 'lucide-react';
 import { genresQuery, movieDetailQuery, movieStreamsQuery } from '../../engine/queries.ts';
 import { movieId, type InfoRow, type MovieDetail } from '../../engine/oploverz/index.ts';
-import { durationText, statusText } from '../../engine/shared/index.ts';
 import { recordWatch, toggleFavorite, useLibrary } from '../../library/index.ts';
-import { ErrorNotice, GenreChips, ScreenSection } from '../components/index.ts';
+import {
+  ErrorNotice,
+  GenreChips,
+  ScreenSection,
+  durationText,
+  statusText,
+} from '../components/index.ts';
 import { EmbedPlayer } from '../player/EmbedPlayer.tsx';
 import { MirrorChips } from '../player/MirrorChips.tsx';
 import { PlayerBox } from '../player/PlayerBox.tsx';

@@ -1,5 +1,4 @@
-import { normalizeDayName } from '../../engine/shared/index.ts';
-import { DAY_COLORS, dayColor } from './days.ts';
+import { DAY_COLORS, dayColor, normalizeDayName } from './days.ts';
 
 test.each([
   ['Senin', '#38b6ff'],

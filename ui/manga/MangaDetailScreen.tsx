@@ -4,7 +4,6 @@ import { useQuery } from '@tanstack/react-query';
 import { BookOpen, Heart } from 'lucide-react';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { mangaDetailQuery } from '../../engine/queries.ts';
-import { chapterLabel } from '../../engine/shared/index.ts';
 import {
   setSeenChapterCount,
   toggleMangaFavorite,
@@ -12,7 +11,13 @@ import {
   type ReadingEntry,
 } from '../../library/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
-import { ErrorNotice, HeroBackdrop, PosterImage, readPath } from '../components/index.ts';
+import {
+  chapterLabel,
+  ErrorNotice,
+  HeroBackdrop,
+  PosterImage,
+  readPath,
+} from '../components/index.ts';
 
 interface ReadingAction {
   label: string;

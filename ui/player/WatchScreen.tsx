@@ -14,14 +14,20 @@ import {
   type EpisodeDetail,
   type StreamServer,
 } from '../../engine/otakudesu/index.ts';
-import { episodeNumberOf, fallbackNumberOf, type StreamSource } from '../../engine/shared/index.ts';
+import type { StreamSource } from '../../engine/shared/index.ts';
 import { recordWatch, setSeenEpisodeCount, useLibrary } from '../../library/index.ts';
-import { animePath, EpisodeTrack, ErrorNotice, watchPath } from '../components/index.ts';
+import {
+  animePath,
+  EpisodeTrack,
+  ErrorNotice,
+  episodeNumberOf,
+  watchPath,
+} from '../components/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
 import { MirrorChips } from './MirrorChips.tsx';
 import { PlayerBox } from './PlayerBox.tsx';
-import { playerBoxContent } from './playerBox.ts';
+import { fallbackNumberOf, playerBoxContent } from './playerBox.ts';
 import { usePlayerShortcuts } from './usePlayerShortcuts.ts';
 import { useVideoFailure } from './useVideoFailure.ts';
 import { VideoPlayer } from './VideoPlayer.tsx';

@@ -3,6 +3,7 @@ import type { StreamSource } from '../../engine/shared/index.ts';
 import type { FallbackStreams } from '../../engine/oploverz/index.ts';
 import {
   VIDEO_FAILED_MESSAGE,
+  fallbackNumberOf,
   playerBoxContent,
   type PlayerBoxInput,
   type QueryView,
@@ -95,4 +96,14 @@ test.each<[string, Partial<PlayerBoxInput>, ReturnType<typeof playerBoxContent>]
   ],
 ])('%s', (_, over, expected) => {
   expect(playerBoxContent({ ...base, ...over })).toEqual(expected);
+});
+
+test.each([
+  ['Ksatria Bulan Perak Episode 12 Subtitle Indonesia', 12],
+  ['episode 7', 7],
+  ['Ksatria Episode 12.5 Subtitle Indonesia', null],
+  ['Ksatria Episode 0', null],
+  ['Ksatria Bulan Perak Special', null],
+])('%j is looked up on the second site as %s', (title, number) => {
+  expect(fallbackNumberOf(title)).toBe(number);
 });

@@ -66,3 +66,10 @@ export function playerBoxContent(input: PlayerBoxInput): PlayerBox {
     title: found.title,
   };
 }
+
+/** The episode number the second site is searched for: "Episode 12" gives 12; 12.5 or 0 none. */
+export function fallbackNumberOf(title: string): number | null {
+  const match = /Episode\s+(\d+)(?![.\d])/i.exec(title);
+  const number = match ? Number.parseInt(match[1], 10) : 0;
+  return number > 0 ? number : null;
+}

@@ -8,7 +8,7 @@ import { ErrorNotice, mangaPath, readPath } from '../components/index.ts';
 import { useScrollArea } from '../frame/scrollArea.ts';
 import { ChapterNavBar } from './ChapterNavBar.tsx';
 import { chapterNeighbours } from './chapterNeighbours.ts';
-import { allowPageZoom } from './inputGuards.ts';
+import { allowPageZoom } from '../frame/inputGuards.ts';
 import { ReaderPageImage } from './ReaderPageImage.tsx';
 import { usePagePosition } from './usePagePosition.ts';
 import { useReaderKeys } from './useReaderKeys.ts';

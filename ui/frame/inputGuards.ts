@@ -14,7 +14,7 @@ function setViewport(content: string): void {
 }
 
 /** A text field or editable region, where keys belong to the text. */
-export function isEditable(target: EventTarget | null): boolean {
+function isEditable(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target instanceof HTMLTextAreaElement || target.isContentEditable) return true;
   return target instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(target.type);
