@@ -4,16 +4,9 @@ import { Link, useParams } from 'react-router';
 import { Play, Star } from 'lucide-react';
 import { animeDetailQuery } from '../../engine/queries.ts';
 import type { AnimeDetail } from '../../engine/otakudesu/index.ts';
+import { durationText, episodeLabel, statusText } from '../../engine/shared/index.ts';
 import { setSeenEpisodeCount, toggleFavorite, useLibrary } from '../../library/index.ts';
-import {
-  ErrorNotice,
-  GenreChips,
-  ScreenSection,
-  durationText,
-  episodeLabel,
-  statusText,
-  watchPath,
-} from '../components/index.ts';
+import { QueryStates, GenreChips, ScreenSection, watchPath } from '../components/index.ts';
 import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
 import { EpisodeGrid } from './EpisodeGrid.tsx';
 import { RelatedAnime } from './RelatedAnime.tsx';
@@ -22,16 +15,20 @@ import { RelatedAnime } from './RelatedAnime.tsx';
 export function AnimeDetailScreen() {
   const { animeId = '' } = useParams();
   const detail = useQuery(animeDetailQuery(animeId));
+  const shownId = detail.data?.id;
+  const episodeCount = detail.data?.episodes.length;
 
   useEffect(() => {
-    if (detail.data) setSeenEpisodeCount(detail.data.id, detail.data.episodes.length);
-  }, [detail.data]);
+    if (shownId !== undefined && episodeCount !== undefined) {
+      setSeenEpisodeCount(shownId, episodeCount);
+    }
+  }, [shownId, episodeCount]);
 
-  if (detail.isPending) return <AnimeDetailSkeleton />;
-  if (detail.isError) {
-    return <ErrorNotice message={detail.error.message} onRetry={() => void detail.refetch()} />;
-  }
-  return <AnimeDetailView anime={detail.data} />;
+  return (
+    <QueryStates query={detail} skeleton={<AnimeDetailSkeleton />}>
+      {(anime) => <AnimeDetailView anime={anime} />}
+    </QueryStates>
+  );
 }
 
 function AnimeDetailView({ anime }: { anime: AnimeDetail }) {

@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { X } from 'lucide-react';
 import { Link } from 'react-router';
 import { animeSearchQuery } from '../../engine/queries.ts';
-import { AnimeCard, ErrorNotice, PosterGridSkeleton, ScreenSection } from '../components/index.ts';
+import { AnimeCard, PosterGridSkeleton, QueryStates, ScreenSection } from '../components/index.ts';
 
 const NO_RESULTS = 'Tidak ada yang cocok. Coba kata kunci lain atau judul dalam bahasa Jepang.';
 
@@ -14,28 +14,22 @@ export function AnimeSearchResults({ query }: { query: string }) {
       <X size={16} aria-hidden="true" /> Tutup
     </Link>
   );
-  let body;
-  if (search.data) {
-    body = (
-      <>
-        <p role="status" className="search-status">
-          {search.data.length === 0 ? NO_RESULTS : `${search.data.length} hasil`}
-        </p>
-        <div className="poster-grid search-grid" aria-busy={search.isFetching}>
-          {search.data.map((anime) => (
-            <AnimeCard key={anime.id} anime={anime} />
-          ))}
-        </div>
-      </>
-    );
-  } else if (search.isError) {
-    body = <ErrorNotice message={search.error.message} onRetry={() => void search.refetch()} />;
-  } else {
-    body = <PosterGridSkeleton count={6} spacing={16} />;
-  }
   return (
     <ScreenSection title={`Hasil untuk "${query}"`} action={close}>
-      {body}
+      <QueryStates query={search} skeleton={<PosterGridSkeleton count={6} spacing={16} />}>
+        {(found) => (
+          <>
+            <p role="status" className="search-status">
+              {found.length === 0 ? NO_RESULTS : `${found.length} hasil`}
+            </p>
+            <div className="poster-grid search-grid" aria-busy={search.isFetching}>
+              {found.map((anime) => (
+                <AnimeCard key={anime.id} anime={anime} />
+              ))}
+            </div>
+          </>
+        )}
+      </QueryStates>
     </ScreenSection>
   );
 }

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useSearchParams } from 'react-router';
 import { homeQuery } from '../../engine/queries.ts';
-import { ErrorNotice, PosterGridSkeleton, SearchForm } from '../components/index.ts';
+import { PosterGridSkeleton, QueryStates, SearchForm } from '../components/index.ts';
 import { AnimeBrowser } from './AnimeBrowser.tsx';
 import { AnimeSearchResults } from './AnimeSearchResults.tsx';
 import { ContinueWatching } from './ContinueWatching.tsx';
@@ -10,11 +10,11 @@ import { TopNewAnime } from './TopNewAnime.tsx';
 /** The front page's two lists as one, running series first. */
 function HomeTitles() {
   const home = useQuery(homeQuery);
-  if (home.data) return <TopNewAnime titles={[...home.data.ongoing, ...home.data.completed]} />;
-  if (home.isError) {
-    return <ErrorNotice message={home.error.message} onRetry={() => void home.refetch()} />;
-  }
-  return <PosterGridSkeleton count={10} spacing={16} />;
+  return (
+    <QueryStates query={home} skeleton={<PosterGridSkeleton count={10} spacing={16} />}>
+      {({ ongoing, completed }) => <TopNewAnime titles={[...ongoing, ...completed]} />}
+    </QueryStates>
+  );
 }
 
 /**

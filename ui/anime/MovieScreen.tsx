@@ -4,13 +4,15 @@ import { useParams } from 'react-router';
 import { Play } from 'lucide-react';
 import { genresQuery, movieDetailQuery, movieStreamsQuery } from '../../engine/queries.ts';
 import { movieId, type InfoRow, type MovieDetail } from '../../engine/oploverz/index.ts';
+import { durationText, statusText } from '../../engine/shared/index.ts';
 import { recordWatch, toggleFavorite, useLibrary } from '../../library/index.ts';
 import {
   ErrorNotice,
+  QueryStates,
+  queryShow,
+  RefreshNotice,
   GenreChips,
   ScreenSection,
-  durationText,
-  statusText,
 } from '../components/index.ts';
 import { EmbedPlayer } from '../player/EmbedPlayer.tsx';
 import { MirrorChips } from '../player/MirrorChips.tsx';
@@ -24,15 +26,15 @@ import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
 export function MovieScreen() {
   const { slug = '' } = useParams();
   const movie = useQuery(movieDetailQuery(slug));
-  if (movie.isPending) return <div className="skeleton movie-skeleton" aria-hidden="true" />;
-  if (movie.isError) {
-    return (
-      <div className="movie-screen">
-        <ErrorNotice message={movie.error.message} onRetry={() => void movie.refetch()} />
-      </div>
-    );
-  }
-  return <MovieView movie={movie.data} id={movieId(slug)} />;
+  return (
+    <QueryStates
+      query={movie}
+      skeleton={<div className="skeleton movie-skeleton" aria-hidden="true" />}
+      renderFailure={(notice) => <div className="movie-screen">{notice}</div>}
+    >
+      {(data) => <MovieView movie={data} id={movieId(slug)} />}
+    </QueryStates>
+  );
 }
 
 const infoValue = (info: readonly InfoRow[], label: InfoRow['label']) =>
@@ -139,12 +141,13 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
     onSelect(index);
   };
 
+  const lookup = queryShow(streams);
   let content;
-  if (streams.isPending) content = <p className="player-message">Memuat pemutar…</p>;
-  else if (streams.isError) {
+  if (lookup.state === 'loading') content = <p className="player-message">Memuat pemutar…</p>;
+  else if (lookup.state === 'failed') {
     content = (
       <ErrorNotice
-        message={streams.error.message}
+        message={lookup.error.message}
         onRetry={() => void streams.refetch()}
         spacing={0}
         style={{ margin: '0 24px' }}
@@ -170,6 +173,9 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
   return (
     <section className="movie-player" aria-label="Pemutar">
       <PlayerBox ref={box}>{content}</PlayerBox>
+      {lookup.state === 'ready' && lookup.refreshFailed ? (
+        <RefreshNotice onRetry={() => void streams.refetch()} busy={streams.isFetching} />
+      ) : null}
       {entries.length > 1 ? (
         <div className="movie-mirrors">
           <span className="movie-mirrors-label">Server</span>

@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { CalendarX2, Heart } from 'lucide-react';
 import { scheduleQuery } from '../../engine/queries.ts';
 import { useLibrary, type HistoryEntry, type LibraryState } from '../../library/index.ts';
-import { dayColor, EmptyState, ErrorNotice } from '../components/index.ts';
+import { dayColor, EmptyState, QueryStates } from '../components/index.ts';
 import { chosenDay, dayDateLabel, orderScheduleDays, type PlacedDay } from './scheduleDays.ts';
 import { ScheduleStop } from './ScheduleStop.tsx';
 
@@ -113,41 +113,37 @@ export function ScheduleScreen() {
     [favorites],
   );
   const now = new Date();
-  const days = schedule.data
-    ? orderScheduleDays(schedule.data, now, favoritesOnly ? favoriteIds : undefined)
-    : null;
-  const day = days ? chosenDay(days, chosen) : null;
-
-  let body;
-  if (days) {
-    body = (
-      <>
-        <div role="group" aria-label="Hari rilis" className="scroll-row schedule-days">
-          {days.map((entry) => (
-            <DayChip
-              key={entry.day}
-              day={entry}
-              chosen={entry === day}
-              onChoose={() => setChosen(entry.day)}
-            />
-          ))}
-        </div>
-        {day ? (
-          <DayPanel
-            day={day}
-            now={now}
-            favoritesOnly={favoritesOnly}
-            favoriteIds={favoriteIds}
-            history={history}
-          />
-        ) : null}
-      </>
-    );
-  } else if (schedule.isError) {
-    body = <ErrorNotice message={schedule.error.message} onRetry={() => void schedule.refetch()} />;
-  } else {
-    body = <SchedulePlaceholder />;
-  }
+  const body = (
+    <QueryStates query={schedule} skeleton={<SchedulePlaceholder />}>
+      {(entries) => {
+        const days = orderScheduleDays(entries, now, favoritesOnly ? favoriteIds : undefined);
+        const day = chosenDay(days, chosen);
+        return (
+          <>
+            <div role="group" aria-label="Hari rilis" className="scroll-row schedule-days">
+              {days.map((entry) => (
+                <DayChip
+                  key={entry.day}
+                  day={entry}
+                  chosen={entry === day}
+                  onChoose={() => setChosen(entry.day)}
+                />
+              ))}
+            </div>
+            {day ? (
+              <DayPanel
+                day={day}
+                now={now}
+                favoritesOnly={favoritesOnly}
+                favoriteIds={favoriteIds}
+                history={history}
+              />
+            ) : null}
+          </>
+        );
+      }}
+    </QueryStates>
+  );
 
   return (
     <div>

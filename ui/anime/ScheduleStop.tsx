@@ -5,8 +5,9 @@ import { Link } from 'react-router';
 import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
 import type { LinkRef } from '../../engine/shared/records.ts';
 import { animeDetailQuery } from '../../engine/queries.ts';
+import { episodeLabel, episodeNumberOf } from '../../engine/shared/index.ts';
 import type { HistoryEntry } from '../../library/index.ts';
-import { animePath, episodeLabel, episodeNumberOf, PosterImage } from '../components/index.ts';
+import { animePath, PosterImage } from '../components/index.ts';
 
 interface ScheduleStopProps {
   anime: LinkRef;

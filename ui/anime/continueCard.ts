@@ -1,7 +1,8 @@
 import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
 import type { LinkRef } from '../../engine/shared/records.ts';
+import { episodeLabel, episodeNumberOf } from '../../engine/shared/index.ts';
 import type { HistoryEntry, ProgressEntry } from '../../library/index.ts';
-import { episodeLabel, episodeNumberOf, watchPath } from '../components/index.ts';
+import { watchPath } from '../components/index.ts';
 
 /** A saved position with fewer seconds than this left counts as finished. */
 export const NEAR_END_SECONDS = 90;

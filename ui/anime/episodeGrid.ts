@@ -2,16 +2,15 @@
  * The numbered grid of a series' episodes (or a manga's chapters): the kinds it serves, and the
  * rules that order the items and cut them into pages.
  */
-import type { LinkRef } from '../../engine/shared/index.ts';
-import { markChaptersRead, markEpisodesWatched } from '../../library/index.ts';
 import {
   chapterLabel,
   chapterNumberOf,
   episodeLabel,
   episodeNumberOf,
-  readPath,
-  watchPath,
-} from '../components/index.ts';
+  type LinkRef,
+} from '../../engine/shared/index.ts';
+import { markChaptersRead, markEpisodesWatched } from '../../library/index.ts';
+import { readPath, watchPath } from '../components/index.ts';
 
 export const EPISODE_PAGE_SIZE = 50;
 

@@ -1,5 +1,5 @@
 import type { ScheduleDay } from '../../engine/otakudesu/records.ts';
-import { normalizeDayName } from '../components/index.ts';
+import { normalizeDayName } from '../../engine/shared/index.ts';
 
 /** The weekdays in the order of the local weekday number, Sunday first. */
 export const DAY_ORDER = ['minggu', 'senin', 'selasa', 'rabu', 'kamis', 'jumat', 'sabtu'] as const;

@@ -1,17 +1,5 @@
-import { rankTopTen, scoreOf, scoreText } from './topTen.ts';
+import { rankTopTen, scoreText } from './topTen.ts';
 import { detail, summary } from './testSupport.ts';
-
-test.each([
-  ['8.12', 8.12],
-  [' 7.5 / 10', 7.5],
-  ['9', 9],
-  ['N/A', null],
-  ['', null],
-  [null, null],
-  ['Infinity', null],
-])('the score text %j reads as %j', (text, score) => {
-  expect(scoreOf(text)).toBe(score);
-});
 
 test.each([
   [8.1, '8.10'],

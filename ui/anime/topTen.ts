@@ -1,4 +1,5 @@
 import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
+import { scoreOf } from '../../engine/shared/index.ts';
 import type { AnimeSummary } from '../../engine/shared/records.ts';
 
 /** How many titles the top list shows. */
@@ -9,16 +10,6 @@ export interface RankedAnime {
   anime: AnimeSummary;
   rank: number;
   score: number;
-}
-
-/**
- * A detail page's score read as a decimal number from its start ("8.12" and "8.12 / 10" give
- * 8.12); null when the text does not begin with a number.
- */
-export function scoreOf(text: string | null | undefined): number | null {
-  if (!text) return null;
-  const score = Number.parseFloat(text);
-  return Number.isFinite(score) ? score : null;
 }
 
 /** A score with exactly two decimals, as the top list writes it. */

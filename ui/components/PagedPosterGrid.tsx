@@ -3,7 +3,7 @@ import type { UseQueryResult } from '@tanstack/react-query';
 import { SearchX } from 'lucide-react';
 import type { PagedList } from '../../engine/shared/records.ts';
 import { EmptyState } from './EmptyState.tsx';
-import { ErrorNotice } from './ErrorNotice.tsx';
+import { QueryStates } from './QueryStates.tsx';
 import { Pager, usePageScroll } from './Pager.tsx';
 import { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
 
@@ -45,29 +45,31 @@ function PagedPosterGridBody<T extends { id: string }>({
   renderItem,
   emptyTitle,
 }: Required<PagedPosterGridProps<T>>) {
-  if (query.isPending) return <PosterGridSkeleton count={12} />;
-  if (query.isError) {
-    return <ErrorNotice message={query.error.message} onRetry={() => void query.refetch()} />;
-  }
-  const { items, pagination } = query.data;
-  if (items.length === 0) return <EmptyState icon={SearchX} title={emptyTitle} />;
   return (
-    <>
-      <div className="poster-grid paged-grid-items" aria-busy={query.isFetching}>
-        {items.map((item) => (
-          <div key={item.id}>{renderItem(item)}</div>
-        ))}
-      </div>
-      {pagination ? (
-        <Pager
-          current={pagination.currentPage}
-          total={pagination.totalPages}
-          hasPrevious={pagination.hasPrevPage}
-          hasNext={pagination.hasNextPage}
-          onPrevious={() => onPageChange(page - 1)}
-          onNext={() => onPageChange(page + 1)}
-        />
-      ) : null}
-    </>
+    <QueryStates query={query} skeleton={<PosterGridSkeleton count={12} />}>
+      {({ items, pagination }) =>
+        items.length === 0 ? (
+          <EmptyState icon={SearchX} title={emptyTitle} />
+        ) : (
+          <>
+            <div className="poster-grid paged-grid-items" aria-busy={query.isFetching}>
+              {items.map((item) => (
+                <div key={item.id}>{renderItem(item)}</div>
+              ))}
+            </div>
+            {pagination ? (
+              <Pager
+                current={pagination.currentPage}
+                total={pagination.totalPages}
+                hasPrevious={pagination.hasPrevPage}
+                hasNext={pagination.hasNextPage}
+                onPrevious={() => onPageChange(page - 1)}
+                onNext={() => onPageChange(page + 1)}
+              />
+            ) : null}
+          </>
+        )
+      }
+    </QueryStates>
   );
 }

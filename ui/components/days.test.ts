@@ -1,4 +1,5 @@
-import { DAY_COLORS, dayColor, normalizeDayName } from './days.ts';
+import { normalizeDayName } from '../../engine/shared/index.ts';
+import { DAY_COLORS, dayColor } from './days.ts';
 
 test.each([
   ['Senin', '#38b6ff'],

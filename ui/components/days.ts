@@ -1,3 +1,5 @@
+import { normalizeDayName } from '../../engine/shared/index.ts';
+
 /** The colour of each weekday, keyed by its normalised Indonesian name. */
 export const DAY_COLORS: Readonly<Record<string, string>> = Object.freeze({
   senin: '#38b6ff',
@@ -8,11 +10,6 @@ export const DAY_COLORS: Readonly<Record<string, string>> = Object.freeze({
   sabtu: '#f7c531',
   minggu: '#ff6b9a',
 });
-
-/** Lower case with everything outside a to z removed: "Jum'at" gives "jumat". */
-export function normalizeDayName(day: string): string {
-  return day.toLowerCase().replace(/[^a-z]/g, '');
-}
 
 /** The colour of a release day, or null for a missing day or one that is not a weekday. */
 export function dayColor(day: string | null | undefined): string | null {

@@ -1,5 +1,5 @@
 export { AnimeCard } from './AnimeCard.tsx';
-export { DAY_COLORS, dayColor, normalizeDayName } from './days.ts';
+export { DAY_COLORS, dayColor } from './days.ts';
 export { EmptyState } from './EmptyState.tsx';
 export { EpisodeBadge } from './EpisodeBadge.tsx';
 export { EpisodeTrack } from './EpisodeTrack.tsx';
@@ -15,14 +15,6 @@ export { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
 export { PosterImage } from './PosterImage.tsx';
 export { ScreenSection } from './ScreenSection.tsx';
 export { SearchForm } from './SearchForm.tsx';
-export {
-  chapterLabel,
-  chapterNumberOf,
-  clockText,
-  continueRowVisibility,
-  durationText,
-  episodeLabel,
-  episodeNumberOf,
-  relativeTime,
-  statusText,
-} from './text.ts';
+export { clockText, continueRowVisibility, relativeTime } from './text.ts';
+export { QueryStates, RefreshNotice, type RetryableQuery } from './QueryStates.tsx';
+export { queryShow, type QueryShow, type QueryView } from './queryShow.ts';

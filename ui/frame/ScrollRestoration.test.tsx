@@ -1,4 +1,6 @@
 import { fireEvent } from '@testing-library/react';
+import { frameRoutes } from './routes.tsx';
+import { OWNS_SCROLL } from './ScrollRestoration.tsx';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 
 /**
@@ -99,4 +101,26 @@ test('moving on to another entry stops the retries of the previous one', async (
   for (let frame = 0; frame < 10; frame++) vi.advanceTimersToNextFrame();
   expect(area.writes).toEqual([]);
   expect(main.scrollTop).toBe(0);
+});
+
+test('a screen that places the scroll area itself is neither restored nor reset on the way in', async () => {
+  const routes = frameRoutes([
+    { path: 'history', element: <p>Riwayat</p> },
+    { path: 'read/:chapterId', element: <p>Chapter</p>, handle: OWNS_SCROLL },
+  ]);
+  const { main, navigate } = renderApp(['/history'], routes);
+  const area = withContent(main);
+  scrollTo(main, 2400);
+  await navigate('/read/bab-1');
+  expect(area.writes).toEqual([2400]);
+  scrollTo(main, 900);
+
+  await navigate('/history');
+  await navigate(-1);
+  area.writes = [];
+  for (let frame = 0; frame < 5; frame++) vi.advanceTimersToNextFrame();
+  expect(area.writes).toEqual([]);
+
+  await navigate(-1);
+  expect(main.scrollTop).toBe(2400);
 });

@@ -13,6 +13,7 @@ import { ChapterReaderScreen } from '../reader/ChapterReaderScreen.tsx';
 import { SettingsScreen } from '../settings/SettingsScreen.tsx';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
+import { OWNS_SCROLL } from './ScrollRestoration.tsx';
 
 /** The home screen with the same query string, in place of the entry that asked for it. */
 function RedirectHome() {
@@ -56,7 +57,7 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'genres/:genreId', element: <GenreScreen /> },
   { path: 'manga', element: <MangaHomeScreen /> },
   { path: 'manga/:mangaId', element: <MangaDetailScreen /> },
-  { path: 'read/:chapterId', element: <ChapterReaderScreen /> },
+  { path: 'read/:chapterId', element: <ChapterReaderScreen />, handle: OWNS_SCROLL },
   { path: 'schedule', element: <ScheduleScreen /> },
   { path: 'history', element: <HistoryScreen /> },
   { path: 'favorites', element: <FavoritesScreen /> },

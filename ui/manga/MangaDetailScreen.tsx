@@ -4,6 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { BookOpen, Heart } from 'lucide-react';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { mangaDetailQuery } from '../../engine/queries.ts';
+import { chapterLabel } from '../../engine/shared/index.ts';
 import {
   setSeenChapterCount,
   toggleMangaFavorite,
@@ -11,13 +12,7 @@ import {
   type ReadingEntry,
 } from '../../library/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
-import {
-  chapterLabel,
-  ErrorNotice,
-  HeroBackdrop,
-  PosterImage,
-  readPath,
-} from '../components/index.ts';
+import { QueryStates, HeroBackdrop, PosterImage, readPath } from '../components/index.ts';
 
 interface ReadingAction {
   label: string;
@@ -66,16 +61,20 @@ function DetailSkeleton() {
 export function MangaDetailScreen() {
   const { mangaId = '' } = useParams();
   const detail = useQuery(mangaDetailQuery(mangaId));
+  const shownId = detail.data?.id;
+  const chapterCount = detail.data?.chapters.length;
 
   useEffect(() => {
-    if (detail.data) setSeenChapterCount(detail.data.id, detail.data.chapters.length);
-  }, [detail.data]);
+    if (shownId !== undefined && chapterCount !== undefined) {
+      setSeenChapterCount(shownId, chapterCount);
+    }
+  }, [shownId, chapterCount]);
 
-  if (detail.isPending) return <DetailSkeleton />;
-  if (detail.isError) {
-    return <ErrorNotice message={detail.error.message} onRetry={() => void detail.refetch()} />;
-  }
-  return <MangaDetailView manga={detail.data} />;
+  return (
+    <QueryStates query={detail} skeleton={<DetailSkeleton />}>
+      {(manga) => <MangaDetailView manga={manga} />}
+    </QueryStates>
+  );
 }
 
 function MangaDetailView({ manga }: { manga: MangaDetail }) {

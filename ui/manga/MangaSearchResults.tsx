@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { X } from 'lucide-react';
 import { mangaSearchQuery } from '../../engine/queries.ts';
-import { ErrorNotice, PosterGridSkeleton } from '../components/index.ts';
+import { PosterGridSkeleton, QueryStates } from '../components/index.ts';
 import { MangaCard } from './MangaCard.tsx';
 
 interface MangaSearchResultsProps {
@@ -20,28 +20,26 @@ export function MangaSearchResults({ query, onClose }: MangaSearchResultsProps) 
           <X size={16} aria-hidden="true" /> Tutup
         </button>
       </div>
-      {search.isPending ? (
-        <PosterGridSkeleton count={6} />
-      ) : search.isError ? (
-        <ErrorNotice message={search.error.message} onRetry={() => void search.refetch()} />
-      ) : (
-        <>
-          <p className="search-results-status" role="status">
-            {search.data.length === 0
-              ? 'Tidak ada yang cocok. Coba kata kunci lain.'
-              : `${search.data.length} hasil`}
-          </p>
-          {search.data.length > 0 ? (
-            <div className="poster-grid search-results-grid" aria-busy={search.isFetching}>
-              {search.data.map((manga) => (
-                <div key={manga.id}>
-                  <MangaCard manga={manga} />
-                </div>
-              ))}
-            </div>
-          ) : null}
-        </>
-      )}
+      <QueryStates query={search} skeleton={<PosterGridSkeleton count={6} />}>
+        {(found) => (
+          <>
+            <p className="search-results-status" role="status">
+              {found.length === 0
+                ? 'Tidak ada yang cocok. Coba kata kunci lain.'
+                : `${found.length} hasil`}
+            </p>
+            {found.length > 0 ? (
+              <div className="poster-grid search-results-grid" aria-busy={search.isFetching}>
+                {found.map((manga) => (
+                  <div key={manga.id}>
+                    <MangaCard manga={manga} />
+                  </div>
+                ))}
+              </div>
+            ) : null}
+          </>
+        )}
+      </QueryStates>
     </section>
   );
 }

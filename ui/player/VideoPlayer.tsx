@@ -1,4 +1,4 @@
-import { useRef, type SyntheticEvent } from 'react';
+import { useEffect, useRef, type SyntheticEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { currentLibrary, saveProgress, type ProgressEntry } from '../../library/index.ts';
 import { watchPath } from '../components/index.ts';
@@ -24,7 +24,18 @@ interface VideoPlayerProps {
 /** A direct video with native controls that resumes, saves its position and moves on. */
 export function VideoPlayer({ src, progressKey, nextEpisodeId, onError }: VideoPlayerProps) {
   const navigate = useNavigate();
+  const element = useRef<HTMLVideoElement>(null);
   const lastSave = useRef(0);
+
+  // Leaving the screen keeps the last place, also a seek made since the last save.
+  useEffect(() => {
+    const video = element.current;
+    return () => {
+      if (video && video.currentTime > 0) {
+        saveProgress(progressKey, video.currentTime, video.duration);
+      }
+    };
+  }, [progressKey]);
 
   const save = (video: HTMLVideoElement) => {
     saveProgress(progressKey, video.currentTime, video.duration);
@@ -50,6 +61,7 @@ export function VideoPlayer({ src, progressKey, nextEpisodeId, onError }: VideoP
 
   return (
     <video
+      ref={element}
       className="video-player"
       src={src}
       controls

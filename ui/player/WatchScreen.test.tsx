@@ -3,8 +3,14 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { RouterProvider, createMemoryRouter } from 'react-router';
 import type { EpisodeDetail, StreamServer } from '../../engine/otakudesu/index.ts';
-import { fetchEpisode, resolveStream } from '../../engine/otakudesu/index.ts';
-import { commitLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
+import { fetchAnimeDetail, fetchEpisode, resolveStream } from '../../engine/otakudesu/index.ts';
+import {
+  commitLibrary,
+  currentLibrary,
+  DEFAULT_LIBRARY,
+  markEpisodesWatched,
+} from '../../library/index.ts';
+import { detail } from '../anime/testSupport.ts';
 import { WatchScreen } from './WatchScreen.tsx';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
@@ -42,6 +48,7 @@ function renderWatch() {
       <RouterProvider router={router} />
     </QueryClientProvider>,
   );
+  return client;
 }
 
 /** The player's media element once it shows this address. */
@@ -64,7 +71,8 @@ test('a failed video is resolved once more and plays afresh; a second failure sh
   vi.mocked(resolveStream)
     .mockResolvedValueOnce(video('https://v.test/a.mp4'))
     .mockResolvedValueOnce(video('https://v.test/b.mp4'))
-    .mockResolvedValueOnce(video('https://v.test/c.mp4'));
+    .mockResolvedValueOnce(video('https://v.test/c.mp4'))
+    .mockResolvedValueOnce(video('https://v.test/d.mp4'));
   renderWatch();
   const first = await playerOf('https://v.test/a.mp4');
   expect(screen.getByRole('button', { name: 'filedon', pressed: true })).toBeTruthy();
@@ -81,7 +89,8 @@ test('a failed video is resolved once more and plays afresh; a second failure sh
   await userEvent.click(within(alert).getByRole('button', { name: 'Coba lagi' }));
   const third = await playerOf('https://v.test/c.mp4');
   fireEvent.error(third);
-  await waitFor(() => expect(resolveStream).toHaveBeenCalledTimes(4));
+  await playerOf('https://v.test/d.mp4');
+  expect(resolveStream).toHaveBeenCalledTimes(4);
 });
 
 test('a new resolution that gives the failed address again shows the box, not the dead player', async () => {
@@ -107,4 +116,70 @@ test('choosing another server clears the failure', async () => {
   // The first failure of the new server is again a silent new resolution.
   await playerOf('https://v.test/mega-3.mp4');
   expect(screen.queryByRole('alert')).toBeNull();
+});
+
+describe('a refresh while the episode is shown', () => {
+  const series = detail('ksatria', {
+    episodes: [{ id: episode.id, title: 'Ksatria Episode 12' }],
+  });
+  const inSeries = { ...episode, animeId: series.id };
+  /** The episode page read again: the same servers with new tokens, as a new nonce gives. */
+  const reread = {
+    ...inSeries,
+    servers: inSeries.servers.map((entry) => ({ ...entry, token: `${entry.token}#2` })),
+  };
+
+  beforeEach(() => {
+    vi.mocked(fetchEpisode).mockClear().mockResolvedValue(inSeries);
+    vi.mocked(fetchAnimeDetail).mockClear().mockResolvedValue(series);
+    vi.mocked(resolveStream).mockResolvedValue(video('https://v.test/a.mp4'));
+  });
+
+  test('that fails keeps the playing video and the heading, with a notice and its retry', async () => {
+    const client = renderWatch();
+    const player = await playerOf('https://v.test/a.mp4');
+    vi.mocked(fetchEpisode).mockRejectedValue(new Error('Koneksi gagal. Coba lagi'));
+    vi.mocked(resolveStream).mockRejectedValue(new Error('Koneksi gagal. Coba lagi'));
+    await act(() => client.refetchQueries());
+
+    await screen.findAllByText('Gagal memuat ulang.');
+    expect(document.querySelector('.player-box video')).toBe(player);
+    expect(screen.getByRole('heading', { name: 'Ksatria Episode 12' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    vi.mocked(fetchEpisode).mockResolvedValue(inSeries);
+    vi.mocked(resolveStream).mockResolvedValue(video('https://v.test/a.mp4'));
+    for (const retry of screen.getAllByRole('button', { name: 'Coba lagi' })) {
+      await userEvent.click(retry);
+    }
+    await waitFor(() => expect(screen.queryByText('Gagal memuat ulang.')).toBeNull());
+    expect(document.querySelector('.player-box video')).toBe(player);
+  });
+
+  test('that brings new server tokens neither resolves the stream again nor restarts the video', async () => {
+    const client = renderWatch();
+    const player = await playerOf('https://v.test/a.mp4');
+    vi.mocked(fetchEpisode).mockResolvedValue(reread);
+    await act(() => client.refetchQueries({ queryKey: ['episode'] }));
+    await waitFor(() => expect(fetchEpisode).toHaveBeenCalledTimes(2));
+
+    expect(resolveStream).toHaveBeenCalledTimes(1);
+    expect(document.querySelector('.player-box video')).toBe(player);
+    expect(screen.getByRole('button', { name: 'filedon', pressed: true })).toBeTruthy();
+  });
+
+  test('that reads the same values records nothing again', async () => {
+    const client = renderWatch();
+    await waitFor(() => expect(currentLibrary().history).toHaveLength(1));
+    const { watchedAt } = currentLibrary().history[0];
+    markEpisodesWatched([episode.id], false);
+
+    vi.mocked(fetchAnimeDetail).mockResolvedValue({ ...series, episodes: [...series.episodes] });
+    vi.mocked(fetchEpisode).mockResolvedValue(reread);
+    await act(() => client.refetchQueries());
+    await waitFor(() => expect(fetchAnimeDetail).toHaveBeenCalledTimes(2));
+
+    expect(currentLibrary().history[0].watchedAt).toBe(watchedAt);
+    expect(currentLibrary().watchedEpisodeIds).not.toContain(episode.id);
+  });
 });

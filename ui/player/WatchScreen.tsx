@@ -1,105 +1,42 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Link, useNavigate, useParams } from 'react-router';
 import { ArrowLeft, ChevronLeft, ChevronRight } from 'lucide-react';
-import {
-  animeDetailQuery,
-  episodeFallbackQuery,
-  episodeQuery,
-  streamQuery,
-} from '../../engine/queries.ts';
-import {
-  chooseServer,
-  type AnimeDetail,
-  type EpisodeDetail,
-  type StreamServer,
-} from '../../engine/otakudesu/index.ts';
-import type { StreamSource } from '../../engine/shared/index.ts';
-import { recordWatch, setSeenEpisodeCount, useLibrary } from '../../library/index.ts';
+import { episodeQuery } from '../../engine/queries.ts';
+import type { AnimeDetail, EpisodeDetail } from '../../engine/otakudesu/index.ts';
+import { episodeNumberOf } from '../../engine/shared/index.ts';
+import { useLibrary } from '../../library/index.ts';
 import {
   animePath,
   EpisodeTrack,
   ErrorNotice,
-  episodeNumberOf,
+  QueryStates,
+  RefreshNotice,
   watchPath,
 } from '../components/index.ts';
 import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
-import { MirrorChips } from './MirrorChips.tsx';
 import { PlayerBox } from './PlayerBox.tsx';
-import { fallbackNumberOf, playerBoxContent } from './playerBox.ts';
+import { ServerPanel } from './ServerPanel.tsx';
 import { usePlayerShortcuts } from './usePlayerShortcuts.ts';
-import { useVideoFailure } from './useVideoFailure.ts';
+import { useWatchSession } from './useWatchSession.ts';
 import { VideoPlayer } from './VideoPlayer.tsx';
 
 /** One episode of the primary site: its player, its servers, and the series around it. */
 export function WatchScreen() {
   const { episodeId = '' } = useParams();
   const episode = useQuery(episodeQuery(episodeId));
-  if (episode.isPending) return <WatchSkeleton />;
-  if (episode.isError) {
-    return <ErrorNotice message={episode.error.message} onRetry={() => void episode.refetch()} />;
-  }
-  return <WatchView episode={episode.data} />;
+  return (
+    <QueryStates query={episode} skeleton={<WatchSkeleton />}>
+      {(data) => <WatchView key={data.id} episode={data} />}
+    </QueryStates>
+  );
 }
 
 function WatchView({ episode }: { episode: EpisodeDetail }) {
   const navigate = useNavigate();
-  const anime = useQuery(animeDetailQuery(episode.animeId));
-  const preferredQuality = useLibrary((library) => library.preferredQuality);
-  const [chosen, setChosen] = useState<StreamServer | null>(null);
-  const [fallbackMirror, setFallbackMirror] = useState<number | null>(null);
-
-  const activeServer = useMemo(
-    () =>
-      chosen ?? (episode.defaultStreamUrl ? null : chooseServer(episode.servers, preferredQuality)),
-    [chosen, episode, preferredQuality],
-  );
-  const stream = useQuery(streamQuery(activeServer));
-  const fallbackNumber = fallbackNumberOf(episode.title);
-  const fallbackOffered = anime.data !== undefined && fallbackNumber !== null;
-  const fallback = useQuery(
-    episodeFallbackQuery(anime.data?.title, fallbackNumber, fallbackMirror !== null),
-  );
-
-  useEffect(() => {
-    if (!anime.data) return;
-    const { id, title, posterUrl, episodes } = anime.data;
-    const listed = episodes.find((entry) => entry.id === episode.id);
-    recordWatch(id, title, posterUrl, episode.id, listed?.title || episode.title);
-    setSeenEpisodeCount(id, episodes.length);
-  }, [episode, anime.data]);
-
-  const playable: StreamSource | null = activeServer
-    ? (stream.data ?? null)
-    : episode.defaultStreamUrl
-      ? { kind: 'embed', url: episode.defaultStreamUrl }
-      : null;
-  const video = useVideoFailure(stream, stream.data?.url ?? null);
-  const content = playerBoxContent({
-    activeServer,
-    stream,
-    failed: video.failed,
-    playable,
-    fallbackMirror,
-    fallback,
-  });
-
-  const clearFlags = video.clear;
-  const chooseServerChip = (server: StreamServer) => {
-    setChosen(server);
-    setFallbackMirror(null);
-    clearFlags();
-  };
-  const backToDefault = () => {
-    setChosen(null);
-    setFallbackMirror(null);
-    clearFlags();
-  };
-  const retryResolution = () => {
-    clearFlags();
-    void stream.refetch();
-  };
+  const session = useWatchSession(episode);
+  const { anime, content, fallback } = session;
 
   const { nextEpisodeId, prevEpisodeId } = episode;
   const openNext = useMemo(
@@ -110,8 +47,8 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
   usePlayerShortcuts(box, openNext);
 
   const qualities = [...new Set(episode.servers.map((server) => server.quality))];
-  const showServers = qualities.length > 0 || fallbackOffered;
-  const inFallback = fallbackMirror !== null;
+  const showServers = qualities.length > 0 || session.fallbackOffered;
+  const inFallback = session.fallbackMirror !== null;
 
   return (
     <div className="watch-screen">
@@ -122,7 +59,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
           ) : content.kind === 'error' ? (
             <ErrorNotice
               message={content.message}
-              onRetry={content.retry ? retryResolution : undefined}
+              onRetry={content.retry ? session.retryResolution : undefined}
               spacing={0}
               style={{ margin: '0 24px' }}
             />
@@ -139,7 +76,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
               src={content.url}
               progressKey={episode.id}
               nextEpisodeId={nextEpisodeId}
-              onError={() => video.onError(content.url)}
+              onError={() => session.onVideoError(content.url)}
             />
           ) : content.kind === 'embed' ? (
             <EmbedPlayer key={content.url} src={content.url} title={episode.title} />
@@ -149,6 +86,9 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
         </PlayerBox>
         {content.kind === 'fallback-embed' ? (
           <p className="player-source">Diputar dari oploverz: {content.title}</p>
+        ) : null}
+        {session.streamRefreshFailed ? (
+          <RefreshNotice onRetry={session.retryResolution} busy={session.stream.isFetching} />
         ) : null}
 
         <div className="watch-heading">
@@ -182,14 +122,14 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
           <ServerPanel
             servers={episode.servers}
             qualities={qualities}
-            activeToken={inFallback ? null : (activeServer?.token ?? null)}
-            onChoose={chooseServerChip}
-            fallbackOffered={fallbackOffered}
-            fallbackMirror={fallbackMirror}
+            active={inFallback ? null : session.activeServer}
+            onChoose={session.chooseServer}
+            fallbackOffered={session.fallbackOffered}
+            fallbackMirror={session.fallbackMirror}
             fallbackStreams={inFallback ? (fallback.data?.streams ?? null) : null}
-            onFallback={setFallbackMirror}
-            canGoBack={(chosen !== null || inFallback) && episode.defaultStreamUrl !== null}
-            onBackToDefault={backToDefault}
+            onFallback={session.chooseFallback}
+            canGoBack={session.leftDefault}
+            onBackToDefault={session.backToDefault}
           />
         ) : null}
         {anime.data && anime.data.episodes.length > 1 ? (
@@ -215,86 +155,6 @@ function WatchTrack({ episode }: { episode: EpisodeDetail }) {
         hasNext={nextIsOut}
       />
     </div>
-  );
-}
-
-interface ServerPanelProps {
-  servers: readonly StreamServer[];
-  qualities: readonly string[];
-  activeToken: string | null;
-  onChoose: (server: StreamServer) => void;
-  fallbackOffered: boolean;
-  fallbackMirror: number | null;
-  /** The second site's players while it is in use and its lookup found them. */
-  fallbackStreams: readonly string[] | null;
-  onFallback: (index: number) => void;
-  canGoBack: boolean;
-  onBackToDefault: () => void;
-}
-
-function ServerPanel(props: ServerPanelProps) {
-  const { servers, qualities, activeToken, onChoose, fallbackMirror, fallbackStreams } = props;
-  return (
-    <section className="panel watch-panel" aria-labelledby="server-panel-title">
-      <h2 id="server-panel-title" className="watch-panel-title">
-        Server
-      </h2>
-      <p className="watch-panel-hint">Ganti server kalau video tidak berjalan.</p>
-      <div className="server-rows">
-        {qualities.map((quality) => (
-          <div key={quality} className="server-row">
-            <span className="server-quality">{quality}</span>
-            <div className="server-chips">
-              {servers
-                .filter((server) => server.quality === quality)
-                .map((server) => (
-                  <button
-                    key={server.token}
-                    type="button"
-                    className="chip"
-                    aria-pressed={server.token === activeToken}
-                    onClick={() => onChoose(server)}
-                  >
-                    {server.name}
-                  </button>
-                ))}
-            </div>
-          </div>
-        ))}
-        {props.fallbackOffered ? (
-          <div className="server-row is-fallback">
-            <span className="server-quality">Cadangan</span>
-            <div className="server-chips">
-              {fallbackStreams ? (
-                <MirrorChips
-                  addresses={fallbackStreams}
-                  selected={fallbackMirror}
-                  onChoose={props.onFallback}
-                />
-              ) : (
-                <button
-                  type="button"
-                  className="chip"
-                  aria-pressed={fallbackMirror !== null}
-                  onClick={() => props.onFallback(0)}
-                >
-                  oploverz
-                </button>
-              )}
-            </div>
-          </div>
-        ) : null}
-      </div>
-      {props.canGoBack ? (
-        <button
-          type="button"
-          className="btn btn-sm btn-ghost server-default"
-          onClick={props.onBackToDefault}
-        >
-          Kembali ke pemutar default
-        </button>
-      ) : null}
-    </section>
   );
 }
 

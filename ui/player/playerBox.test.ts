@@ -3,11 +3,10 @@ import type { StreamSource } from '../../engine/shared/index.ts';
 import type { FallbackStreams } from '../../engine/oploverz/index.ts';
 import {
   VIDEO_FAILED_MESSAGE,
-  fallbackNumberOf,
   playerBoxContent,
   type PlayerBoxInput,
-  type QueryView,
 } from './playerBox.ts';
+import type { QueryView } from '../components/queryShow.ts';
 
 const server: StreamServer = { name: 'filedon', quality: '720p', token: '{"id":1}' };
 const video: StreamSource = { kind: 'video', url: 'https://filedon.test/v.mp4' };
@@ -60,6 +59,11 @@ test.each<[string, Partial<PlayerBoxInput>, ReturnType<typeof playerBoxContent>]
   ],
   ['a direct video', {}, { kind: 'video', url: video.url }],
   [
+    'a direct video whose new resolution failed keeps playing',
+    { stream: query('error', { data: video, error: failure }) },
+    { kind: 'video', url: video.url },
+  ],
+  [
     "the page's own player without an active server",
     { activeServer: null, stream: query('pending'), playable: embed },
     { kind: 'embed', url: embed.url },
@@ -90,20 +94,15 @@ test.each<[string, Partial<PlayerBoxInput>, ReturnType<typeof playerBoxContent>]
     { kind: 'fallback-embed', url: 'https://a.test/1', title: found.title },
   ],
   [
+    'the second site found earlier keeps its player when a new lookup fails',
+    { fallbackMirror: 0, fallback: query('error', { data: found, error: failure }) },
+    { kind: 'fallback-embed', url: 'https://a.test/1', title: found.title },
+  ],
+  [
     'the second site without the episode',
     { fallbackMirror: 0, fallback: query('success', { data: null }) },
     { kind: 'message', text: 'Episode ini tidak ditemukan di oploverz.' },
   ],
 ])('%s', (_, over, expected) => {
   expect(playerBoxContent({ ...base, ...over })).toEqual(expected);
-});
-
-test.each([
-  ['Ksatria Bulan Perak Episode 12 Subtitle Indonesia', 12],
-  ['episode 7', 7],
-  ['Ksatria Episode 12.5 Subtitle Indonesia', null],
-  ['Ksatria Episode 0', null],
-  ['Ksatria Bulan Perak Special', null],
-])('%j is looked up on the second site as %s', (title, number) => {
-  expect(fallbackNumberOf(title)).toBe(number);
 });

@@ -5,16 +5,9 @@
 import type { StreamSource } from '../../engine/shared/index.ts';
 import type { FallbackStreams } from '../../engine/oploverz/index.ts';
 import type { StreamServer } from '../../engine/otakudesu/index.ts';
+import { queryShow, type QueryView } from '../components/queryShow.ts';
 
 export const VIDEO_FAILED_MESSAGE = 'Video tidak bisa diputar. Coba lagi atau pilih server lain.';
-
-/** The state of one query as the box needs it. */
-export interface QueryView<T> {
-  status: 'pending' | 'error' | 'success';
-  data: T | undefined;
-  error: Error | null;
-  isFetching: boolean;
-}
 
 export interface PlayerBoxInput {
   activeServer: StreamServer | null;
@@ -38,38 +31,30 @@ export type PlayerBox =
 export function playerBoxContent(input: PlayerBoxInput): PlayerBox {
   const { activeServer, stream, failed, playable, fallbackMirror, fallback } = input;
   if (fallbackMirror === null) {
-    if (activeServer && stream.status === 'pending') {
+    // A resolved stream stays in the box when a later resolution fails.
+    const resolution = activeServer ? queryShow(stream) : null;
+    if (activeServer && resolution?.state === 'loading') {
       return { kind: 'message', text: `Memuat server ${activeServer.name}…` };
     }
-    if ((activeServer && stream.status === 'error') || failed) {
+    if (resolution?.state === 'failed' || failed) {
       const message =
-        activeServer && stream.status === 'error' && stream.error
-          ? stream.error.message
-          : VIDEO_FAILED_MESSAGE;
+        resolution?.state === 'failed' ? resolution.error.message : VIDEO_FAILED_MESSAGE;
       return { kind: 'error', message, retry: !stream.isFetching };
     }
     if (playable?.kind === 'video') return { kind: 'video', url: playable.url };
     if (playable?.kind === 'embed') return { kind: 'embed', url: playable.url };
     return { kind: 'message', text: 'Tidak ada server yang bisa diputar untuk episode ini.' };
   }
-  if (fallback.status === 'pending') {
+  const search = queryShow(fallback);
+  if (search.state === 'loading') {
     return { kind: 'message', text: 'Mencari episode ini di oploverz…' };
   }
-  if (fallback.status === 'error') {
-    return { kind: 'fallback-error', message: fallback.error?.message ?? VIDEO_FAILED_MESSAGE };
-  }
-  const found = fallback.data;
+  if (search.state === 'failed') return { kind: 'fallback-error', message: search.error.message };
+  const found = search.data;
   if (!found) return { kind: 'message', text: 'Episode ini tidak ditemukan di oploverz.' };
   return {
     kind: 'fallback-embed',
     url: found.streams[fallbackMirror] ?? found.streams[0],
     title: found.title,
   };
-}
-
-/** The episode number the second site is searched for: "Episode 12" gives 12; 12.5 or 0 none. */
-export function fallbackNumberOf(title: string): number | null {
-  const match = /Episode\s+(\d+)(?![.\d])/i.exec(title);
-  const number = match ? Number.parseInt(match[1], 10) : 0;
-  return number > 0 ? number : null;
 }
