@@ -7,6 +7,7 @@ import {
 } from '@tanstack/react-query';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { queryKeys } from '../../engine/queryKeys.ts';
 import type { PagedList, Pagination } from '../../engine/shared/records.ts';
 import { PagedPosterGrid } from './PagedPosterGrid.tsx';
 
@@ -36,7 +37,7 @@ type Fetcher = (page: number) => Promise<PagedList<Item>>;
 function Harness({ fetchPage, startPage }: { fetchPage: Fetcher; startPage: number }) {
   const [page, setPage] = useState(startPage);
   const query = useQuery({
-    queryKey: ['list', page],
+    queryKey: queryKeys.animeList('ongoing', page),
     queryFn: () => fetchPage(page),
     placeholderData: keepPreviousData,
   });
@@ -59,7 +60,7 @@ function renderGrid(fetchPage: Fetcher, startPage = 1) {
       <Harness fetchPage={fetchPage} startPage={startPage} />
     </QueryClientProvider>,
   );
-  return { scrolled };
+  return { scrolled, client };
 }
 
 function deferred<T>() {
@@ -86,6 +87,27 @@ test('a failed list shows its message, and the retry runs the query again', asyn
   await userEvent.click(within(alert).getByRole('button', { name: 'Coba lagi' }));
   expect(await screen.findByText('Judul 1.1')).toBeTruthy();
   expect(fetchPage).toHaveBeenCalledTimes(2);
+});
+
+test('a refresh that fails keeps the grid and its pager, with a notice and its retry', async () => {
+  const fetchPage = vi
+    .fn<Fetcher>()
+    .mockResolvedValueOnce({ items: items(1), pagination: pagination({}) })
+    .mockRejectedValueOnce(new Error('Gagal terhubung ke server.'))
+    .mockResolvedValue({ items: items(1), pagination: pagination({}) });
+  const { client } = renderGrid(fetchPage);
+  await screen.findByText('Judul 1.1');
+  await act(() => client.refetchQueries());
+
+  const notice = await screen.findByRole('status');
+  expect(notice.textContent).toContain('Gagal memuat ulang.');
+  expect(screen.getByText('Judul 1.1')).toBeTruthy();
+  expect(screen.getByRole('navigation', { name: 'Paginasi' })).toBeTruthy();
+  expect(screen.queryByRole('alert')).toBeNull();
+
+  await userEvent.click(within(notice).getByRole('button', { name: 'Coba lagi' }));
+  await vi.waitFor(() => expect(screen.queryByText('Gagal memuat ulang.')).toBeNull());
+  expect(fetchPage).toHaveBeenCalledTimes(3);
 });
 
 test('an empty list says so', async () => {

@@ -1,7 +1,12 @@
 import { act, screen, within } from '@testing-library/react';
 import { hostFetch } from '../../bridge/http.ts';
 import { fixtureHttp, type FixtureHttp } from '../../engine/testing/fixtureHttp.ts';
-import { DEFAULT_LIBRARY, commitLibrary, currentLibrary } from '../../library/index.ts';
+import {
+  DEFAULT_LIBRARY,
+  commitLibrary,
+  currentLibrary,
+  markChaptersRead,
+} from '../../library/index.ts';
 import { readingRow, mangaFavoriteRow } from '../../library/fixtures.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 
@@ -86,6 +91,39 @@ describe('recording', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(reading()).toEqual([]);
     expect(within(navBar()).queryAllByRole('link')).toEqual([]);
+  });
+});
+
+describe('a refresh while the chapter is open', () => {
+  const strip = () => document.querySelectorAll('.reader-strip img');
+
+  test('that fails keeps the strip and its heading, with a notice', async () => {
+    const { queryClient } = renderApp([`/read/${CHAPTER}`]);
+    await screen.findByRole('heading', { level: 1, name: 'Chapter 39' }, SLOW);
+    const shownStrip = document.querySelector('.reader-strip');
+    const pages = strip().length;
+    http.override('komiku', `/${CHAPTER}/`, { fault: '500' });
+    http.override('komiku', '/manga/kota-awan/', { fault: '500' });
+    await act(() => queryClient.refetchQueries());
+
+    expect(await screen.findByText('Gagal memuat ulang.', undefined, SLOW)).toBeTruthy();
+    expect(document.querySelector('.reader-strip')).toBe(shownStrip);
+    expect(strip()).toHaveLength(pages);
+    expect(screen.getByRole('heading', { level: 1, name: 'Chapter 39' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  test('that reads the same values records nothing again', async () => {
+    const { queryClient } = renderApp([`/read/${CHAPTER}`]);
+    await screen.findByRole('link', { name: 'Kota Awan' }, SLOW);
+    const [{ readAt }] = reading();
+    act(() => markChaptersRead([CHAPTER], false));
+    const requests = http.requests.length;
+    await act(() => queryClient.refetchQueries());
+    await vi.waitFor(() => expect(http.requests.length).toBeGreaterThanOrEqual(requests + 2));
+
+    expect(reading()[0].readAt).toBe(readAt);
+    expect(currentLibrary().readChapterIds).not.toContain(CHAPTER);
   });
 });
 
