@@ -54,6 +54,7 @@ describe('numbers and labels of episodes and chapters', () => {
     ['Episode 12.5', 12],
     ['Movie', null],
     ['Episode', null],
+    [`Episode ${'9'.repeat(400)}`, null],
   ])('episodeNumberOf %j is %s', (title, expected) => {
     expect(episodeNumberOf(title)).toBe(expected);
   });
@@ -64,6 +65,7 @@ describe('numbers and labels of episodes and chapters', () => {
     ['Ksatria Episode 12.5 Subtitle Indonesia', null],
     ['Ksatria Episode 0', null],
     ['Ksatria Bulan Perak Special', null],
+    [`Episode ${'9'.repeat(400)}`, null],
   ])('%j is looked up on the second site as %s', (title, number) => {
     expect(fallbackNumberOf(title)).toBe(number);
   });
@@ -72,6 +74,7 @@ describe('numbers and labels of episodes and chapters', () => {
     ['Chapter 12.5', 12.5],
     ['Pedang Senja chapter 7', 7],
     ['Oneshot', null],
+    [`Chapter ${'9'.repeat(400)}`, null],
   ])('chapterNumberOf %j is %s', (title, expected) => {
     expect(chapterNumberOf(title)).toBe(expected);
   });

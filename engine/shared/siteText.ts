@@ -3,23 +3,26 @@
  * and labels in titles, durations, airing statuses, day names and scores.
  */
 
+/** Digits read as a number; null when none matched or they run past any number. */
+function numberOf(digits: string | undefined): number | null {
+  const number = digits === undefined ? Number.NaN : Number(digits);
+  return Number.isFinite(number) ? number : null;
+}
+
 /** The episode number a title names ("Episode 12 Subtitle Indonesia" gives 12), or null. */
 export function episodeNumberOf(title: string): number | null {
-  const match = /episode\s+(\d+)/i.exec(title);
-  return match ? Number.parseInt(match[1], 10) : null;
+  return numberOf(/episode\s+(\d+)/i.exec(title)?.[1]);
 }
 
 /** The episode number the second site is searched for: "Episode 12" gives 12; 12.5 or 0 none. */
 export function fallbackNumberOf(title: string): number | null {
-  const match = /Episode\s+(\d+)(?![.\d])/i.exec(title);
-  const number = match ? Number.parseInt(match[1], 10) : 0;
-  return number > 0 ? number : null;
+  const number = numberOf(/Episode\s+(\d+)(?![.\d])/i.exec(title)?.[1]);
+  return number !== null && number > 0 ? number : null;
 }
 
 /** The chapter number a title names, decimals kept ("Chapter 12.5" gives 12.5), or null. */
 export function chapterNumberOf(title: string): number | null {
-  const match = /chapter\s+(\d+(?:\.\d+)?)/i.exec(title);
-  return match ? Number(match[1]) : null;
+  return numberOf(/chapter\s+(\d+(?:\.\d+)?)/i.exec(title)?.[1]);
 }
 
 /** The title without its leading "Episode" word. */
