@@ -6,9 +6,15 @@ import { animeDetailQuery } from '../../engine/queries.ts';
 import type { AnimeDetail } from '../../engine/otakudesu/index.ts';
 import { durationText, episodeLabel, statusText } from '../../engine/shared/index.ts';
 import { setSeenEpisodeCount, toggleFavorite, useLibrary } from '../../library/index.ts';
-import { QueryStates, GenreChips, ScreenSection, watchPath } from '../components/index.ts';
-import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
-import { EpisodeGrid } from './EpisodeGrid.tsx';
+import {
+  DetailHeader,
+  EpisodeGrid,
+  FavoriteButton,
+  QueryStates,
+  GenreChips,
+  ScreenSection,
+  watchPath,
+} from '../components/index.ts';
 import { RelatedAnime } from './RelatedAnime.tsx';
 
 /** One series of the primary site: its facts, its episodes with the user's marks, its kin. */

@@ -7,7 +7,9 @@ import { movieId, type InfoRow, type MovieDetail } from '../../engine/oploverz/i
 import { durationText, statusText } from '../../engine/shared/index.ts';
 import { recordWatch, toggleFavorite, useLibrary } from '../../library/index.ts';
 import {
+  DetailHeader,
   ErrorNotice,
+  FavoriteButton,
   QueryStates,
   queryShow,
   RefreshNotice,
@@ -20,7 +22,6 @@ import { PlayerBox } from '../player/PlayerBox.tsx';
 import { usePlayerShortcuts } from '../player/usePlayerShortcuts.ts';
 import { useVideoFailure } from '../player/useVideoFailure.ts';
 import { VideoPlayer } from '../player/VideoPlayer.tsx';
-import { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
 
 /** One movie of the second site: its facts first, its player once the user presses play. */
 export function MovieScreen() {

@@ -1,11 +1,14 @@
 export { AnimeCard } from './AnimeCard.tsx';
 export { DAY_COLORS, dayColor } from './days.ts';
+export { DetailHeader, FavoriteButton } from './DetailHeader.tsx';
 export { EmptyState } from './EmptyState.tsx';
 export { EpisodeBadge } from './EpisodeBadge.tsx';
+export { EpisodeGrid } from './EpisodeGrid.tsx';
 export { EpisodeTrack } from './EpisodeTrack.tsx';
 export { ErrorNotice } from './ErrorNotice.tsx';
 export { GenreChips } from './GenreChips.tsx';
 export { HeroBackdrop } from './HeroBackdrop.tsx';
+export { isShortcutKey } from './keyTarget.ts';
 export { KindTabs, useKindTab, type Kind } from './KindTabs.tsx';
 export { PagedPosterGrid } from './PagedPosterGrid.tsx';
 export { Pager, usePageScroll } from './Pager.tsx';

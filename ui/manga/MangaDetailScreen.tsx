@@ -1,7 +1,7 @@
 import { Fragment, useEffect, useMemo } from 'react';
 import { Link, useParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
-import { BookOpen, Heart } from 'lucide-react';
+import { BookOpen } from 'lucide-react';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { mangaDetailQuery } from '../../engine/queries.ts';
 import { chapterLabel } from '../../engine/shared/index.ts';
@@ -11,8 +11,13 @@ import {
   useLibrary,
   type ReadingEntry,
 } from '../../library/index.ts';
-import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
-import { QueryStates, HeroBackdrop, PosterImage, readPath } from '../components/index.ts';
+import {
+  DetailHeader,
+  EpisodeGrid,
+  FavoriteButton,
+  QueryStates,
+  readPath,
+} from '../components/index.ts';
 
 interface ReadingAction {
   label: string;
@@ -93,63 +98,45 @@ function MangaDetailView({ manga }: { manga: MangaDetail }) {
 
   return (
     <div className="manga-detail">
-      <HeroBackdrop src={manga.posterUrl}>
-        <div className="detail-header">
-          <PosterImage src={manga.posterUrl} title={manga.title} className="detail-poster" />
-          <div className="detail-info">
-            <h1 className="detail-title">{manga.title}</h1>
-            {manga.altTitle ? <p className="detail-subtitle">{manga.altTitle}</p> : null}
-            {meta.length > 0 ? (
-              <p className="detail-meta">
-                {meta.map((item, index) => (
-                  <Fragment key={index}>
-                    {index > 0 ? <span className="detail-meta-dot" aria-hidden="true" /> : null}
-                    <span>{item}</span>
-                  </Fragment>
-                ))}
-              </p>
-            ) : null}
-            {manga.readingDirection ? (
-              <p className="detail-line">{`Arah baca: ${manga.readingDirection}`}</p>
-            ) : null}
-            {manga.genres.length > 0 ? (
-              <ul aria-label="Genre" className="genre-chips detail-genres">
-                {manga.genres.map((genre) => (
-                  <li key={genre} className="genre-chip">
-                    {genre}
-                  </li>
-                ))}
-              </ul>
-            ) : null}
-            <div className="detail-buttons">
-              {primary ? (
-                <Link to={readPath(primary.chapterId)} className="btn btn-primary">
-                  <BookOpen size={18} aria-hidden="true" />
-                  {primary.label}
-                </Link>
-              ) : null}
-              {newest ? (
-                <Link to={readPath(newest.chapterId)} className="btn btn-secondary">
-                  {newest.label}
-                </Link>
-              ) : null}
-              <button
-                type="button"
-                className={
-                  isFavorite
-                    ? 'btn btn-secondary favorite-button is-favorite'
-                    : 'btn btn-secondary favorite-button'
-                }
-                aria-pressed={isFavorite}
-                onClick={toggleFavorite}
-              >
-                <Heart size={18} aria-hidden="true" fill={isFavorite ? 'currentColor' : 'none'} />
-                {isFavorite ? 'Favorit' : 'Tambah ke Favorit'}
-              </button>
-            </div>
-          </div>
+      <DetailHeader posterUrl={manga.posterUrl} title={manga.title}>
+        {manga.altTitle ? <p className="detail-subtitle">{manga.altTitle}</p> : null}
+        {meta.length > 0 ? (
+          <p className="detail-meta">
+            {meta.map((item, index) => (
+              <Fragment key={index}>
+                {index > 0 ? <span className="detail-meta-dot" aria-hidden="true" /> : null}
+                <span>{item}</span>
+              </Fragment>
+            ))}
+          </p>
+        ) : null}
+        {manga.readingDirection ? (
+          <p className="detail-line">{`Arah baca: ${manga.readingDirection}`}</p>
+        ) : null}
+        {manga.genres.length > 0 ? (
+          <ul aria-label="Genre" className="genre-chips detail-genres">
+            {manga.genres.map((genre) => (
+              <li key={genre} className="genre-chip">
+                {genre}
+              </li>
+            ))}
+          </ul>
+        ) : null}
+        <div className="detail-buttons">
+          {primary ? (
+            <Link to={readPath(primary.chapterId)} className="btn btn-primary">
+              <BookOpen size={18} aria-hidden="true" />
+              {primary.label}
+            </Link>
+          ) : null}
+          {newest ? (
+            <Link to={readPath(newest.chapterId)} className="btn btn-secondary">
+              {newest.label}
+            </Link>
+          ) : null}
+          <FavoriteButton isFavorite={isFavorite} onToggle={toggleFavorite} />
         </div>
-      </HeroBackdrop>
+      </DetailHeader>
       <div className={manga.synopsis ? 'detail-body' : 'detail-body is-single'}>
         {manga.synopsis ? (
           <section className="detail-synopsis" aria-labelledby="manga-synopsis">

@@ -8,13 +8,13 @@ import { episodeNumberOf } from '../../engine/shared/index.ts';
 import { useLibrary } from '../../library/index.ts';
 import {
   animePath,
+  EpisodeGrid,
   EpisodeTrack,
   ErrorNotice,
   QueryStates,
   RefreshNotice,
   watchPath,
 } from '../components/index.ts';
-import { EpisodeGrid } from '../anime/EpisodeGrid.tsx';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
 import { PlayerBox } from './PlayerBox.tsx';
 import { ServerPanel } from './ServerPanel.tsx';

@@ -1,5 +1,5 @@
 import { useEffect, useRef, type RefObject } from 'react';
-import { isShortcutKey } from '../components/keyTarget.ts';
+import { isShortcutKey } from '../components/index.ts';
 
 /** The shortcuts as the player box states them to the user. */
 export const PLAYER_SHORTCUTS_HELP =

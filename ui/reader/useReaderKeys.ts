@@ -1,8 +1,7 @@
 import { useEffect, useRef, type RefObject } from 'react';
 import { useNavigate } from 'react-router';
 import type { ChapterRef } from '../../engine/komiku/index.ts';
-import { readPath } from '../components/index.ts';
-import { isShortcutKey } from '../components/keyTarget.ts';
+import { isShortcutKey, readPath } from '../components/index.ts';
 import { holdPageAtTop, pageElements } from './usePagePosition.ts';
 
 /** What a screen-wide scroll leaves in view of the screen before it, in pixels. */

@@ -10,7 +10,7 @@ import {
   type LinkRef,
 } from '../../engine/shared/index.ts';
 import { markChaptersRead, markEpisodesWatched } from '../../library/index.ts';
-import { readPath, watchPath } from '../components/index.ts';
+import { readPath, watchPath } from './paths.ts';
 
 export const EPISODE_PAGE_SIZE = 50;
 

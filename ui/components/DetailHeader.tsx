@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { Heart } from 'lucide-react';
-import { HeroBackdrop, PosterImage } from '../components/index.ts';
+import { HeroBackdrop } from './HeroBackdrop.tsx';
+import { PosterImage } from './PosterImage.tsx';
 
 interface DetailHeaderProps {
   posterUrl: string | null;
