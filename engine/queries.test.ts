@@ -1,38 +1,7 @@
-import { createElement, type ReactNode } from 'react';
-import {
-  QueryClientProvider,
-  QueryObserver,
-  onlineManager,
-  useQuery,
-  type QueryClient,
-  type QueryObserverOptions,
-} from '@tanstack/react-query';
-import { renderHook, waitFor } from '@testing-library/react';
-import { ApiError } from './apiError.ts';
-import {
-  fetchChapterPages,
-  fetchMangaDetail,
-  fetchMangaList,
-  searchManga,
-} from './komiku/index.ts';
-import {
-  fetchMovieDetail,
-  fetchMovieList,
-  fetchMovieStreams,
-  findEpisodeOnMovieSite,
-} from './oploverz/index.ts';
-import {
-  fetchAnimeDetail,
-  fetchAnimeList,
-  fetchEpisode,
-  fetchGenrePage,
-  fetchGenres,
-  fetchHome,
-  fetchSchedule,
-  resolveStream,
-  type AnimeListKind,
-  type StreamServer,
-} from './otakudesu/index.ts';
+import { QueryObserver, onlineManager, type QueryObserverOptions } from '@tanstack/react-query';
+import { hostFetch } from '../bridge/http.ts';
+import type { MangaListKind } from './komiku/index.ts';
+import type { StreamServer } from './otakudesu/index.ts';
 import {
   animeDetailQuery,
   animeListQuery,
@@ -51,29 +20,49 @@ import {
   relatedAnimeQuery,
   scheduleQuery,
   streamQuery,
+  type AnimeBrowseKind,
 } from './queries.ts';
-import { createQueryClient } from './queryClient.ts';
-import { findRelatedAnime, searchAnime } from './search.ts';
+import { createQueryClient, refreshSourcesAndInvalidate } from './queryClient.ts';
+import { queryKeys } from './queryKeys.ts';
+import { DEFAULT_ORIGINS, SOURCE_LIST_URL, loadSourceRegistry } from './registry.ts';
+import { fixtureHttp } from './testing/fixtureHttp.ts';
+import { serveFixtureSites } from './testing/support.ts';
 
-vi.mock('./otakudesu/index.ts');
-vi.mock('./oploverz/index.ts');
-vi.mock('./komiku/index.ts');
-vi.mock('./search.ts');
+vi.mock('../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
+
+const sites = serveFixtureSites();
 
 /** Definitions of every result type go through one loose shape in these tables. */
 // The options are contravariant in their result types, so no narrower shape takes them all.
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type AnyQuery = QueryObserverOptions<any, any, any, any, any>;
-type Operation = (...args: never[]) => Promise<unknown>;
 
 const MINUTE = 60_000;
-const SERVER: StreamServer = { name: 'filedon', quality: '720p', token: '{"nonce":"a1b2"}' };
-const PLAYER_PAGE = 'https://vip.oploverz.ltd/ksatria-bulan-perak-movie-gerhana/';
+const HOUR = 60 * MINUTE;
+const ANIME_SITE = DEFAULT_ORIGINS.otakudesu;
 
-let client: QueryClient;
+/** The first server of episode 12 as its page lists it: 720p on filedon, which plays a file. */
+const SERVER: StreamServer = {
+  name: 'filedon',
+  quality: '720p',
+  token: JSON.stringify({
+    id: 12012,
+    i: 1,
+    q: '720p',
+    nonce: '7c1f0e9a3b',
+    action: '2a3505c93b0035d3f455df82bf976b84',
+    referer: `${ANIME_SITE}/episode/ksatria-bulan-perak-episode-12-sub-indo/`,
+  }),
+};
+const FAILING_SERVER: StreamServer = { ...SERVER, token: JSON.stringify({ action: 'fault-500' }) };
+const MOVIE_PLAYER_PAGE = `${DEFAULT_ORIGINS.oploverz}/ksatria-bulan-perak-movie-gerhana-subtitle-indonesia/`;
+
+let client = createQueryClient();
 const leaving: (() => void)[] = [];
 
 beforeEach(() => {
+  localStorage.clear();
+  loadSourceRegistry();
   client = createQueryClient();
   client.mount();
 });
@@ -85,7 +74,6 @@ afterEach(() => {
   onlineManager.setOnline(true);
   vi.useRealTimers();
   vi.restoreAllMocks();
-  vi.resetAllMocks();
 });
 
 /** An asker of the query, as a mounted screen is; it leaves at the end of the test. */
@@ -96,250 +84,134 @@ function observe(options: AnyQuery) {
   return { observer, leave: unsubscribe };
 }
 
-function mocked(operation: Operation) {
-  return vi.mocked(operation as (...args: unknown[]) => Promise<unknown>);
-}
-
 const settle = () => vi.advanceTimersByTimeAsync(0);
 
-describe('every query', () => {
-  const table: [AnyQuery, unknown[], number, 'default' | 'none', boolean, Operation, unknown[]][] =
-    [
-      // definition, key, fresh for (minutes), retry, keeps previous, operation, its arguments
-      [homeQuery, ['home'], 5, 'default', false, fetchHome, []],
-      [scheduleQuery, ['schedule'], 60, 'default', false, fetchSchedule, []],
-      [genresQuery, ['genres'], 24 * 60, 'default', false, fetchGenres, []],
-      [
-        animeListQuery('ongoing', 2),
-        ['anime', 'ongoing', 2],
-        5,
-        'default',
-        true,
-        fetchAnimeList,
-        ['ongoing', 2],
-      ],
-      [
-        animeListQuery('complete', 1),
-        ['anime', 'complete', 1],
-        5,
-        'default',
-        true,
-        fetchAnimeList,
-        ['complete', 1],
-      ],
-      [animeListQuery('movie', 3), ['anime', 'movie', 3], 5, 'default', true, fetchMovieList, [3]],
-      [
-        genrePageQuery('isekai', 2),
-        ['anime', 'genre', 'isekai', 2],
-        10,
-        'default',
-        true,
-        fetchGenrePage,
-        ['isekai', 2],
-      ],
-      [
-        animeSearchQuery('ksatria'),
-        ['search', 'ksatria'],
-        10,
-        'default',
-        false,
-        searchAnime,
-        ['ksatria'],
-      ],
-      [
-        animeDetailQuery('ksatria-bulan-perak-sub-indo'),
-        ['anime', 'detail', 'ksatria-bulan-perak-sub-indo'],
-        10,
-        'default',
-        false,
-        fetchAnimeDetail,
-        ['ksatria-bulan-perak-sub-indo'],
-      ],
-      [
-        relatedAnimeQuery({ id: 'ksatria-s2-sub-indo', title: 'Ksatria Bulan Perak Season 2' }),
-        ['anime', 'related', 'ksatria-s2-sub-indo'],
-        10,
-        'default',
-        false,
-        findRelatedAnime,
-        ['Ksatria Bulan Perak Season 2', 'ksatria-s2-sub-indo'],
-      ],
-      [
-        episodeQuery('ksatria-bulan-perak-episode-12-sub-indo'),
-        ['episode', 'ksatria-bulan-perak-episode-12-sub-indo'],
-        30,
-        'default',
-        false,
-        fetchEpisode,
-        ['ksatria-bulan-perak-episode-12-sub-indo'],
-      ],
-      [streamQuery(SERVER), ['stream', SERVER.token], 30, 'none', false, resolveStream, [SERVER]],
-      [
-        episodeFallbackQuery('Ksatria Bulan Perak', 12, true),
-        ['oploverz', 'Ksatria Bulan Perak', 12],
-        30,
-        'none',
-        false,
-        findEpisodeOnMovieSite,
-        ['Ksatria Bulan Perak', 12],
-      ],
-      [
-        movieDetailQuery('ksatria-bulan-perak-movie-gerhana'),
-        ['oploverz', 'movie', 'ksatria-bulan-perak-movie-gerhana'],
-        10,
-        'default',
-        false,
-        fetchMovieDetail,
-        ['ksatria-bulan-perak-movie-gerhana'],
-      ],
-      [
-        movieStreamsQuery(PLAYER_PAGE, true),
-        ['oploverz', 'streams', PLAYER_PAGE],
-        30,
-        'none',
-        false,
-        fetchMovieStreams,
-        [PLAYER_PAGE],
-      ],
-      [
-        mangaListQuery('popular', 2),
-        ['manga', 'list', 'popular', 2],
-        5,
-        'default',
-        true,
-        fetchMangaList,
-        ['popular', 2],
-      ],
-      [
-        mangaSearchQuery('pedang'),
-        ['manga', 'search', 'pedang'],
-        10,
-        'default',
-        false,
-        searchManga,
-        ['pedang'],
-      ],
-      [
-        mangaDetailQuery('pedang-senja'),
-        ['manga', 'detail', 'pedang-senja'],
-        10,
-        'default',
-        false,
-        fetchMangaDetail,
-        ['pedang-senja'],
-      ],
-      [
-        chapterPagesQuery('pedang-senja-chapter-01'),
-        ['manga', 'chapter', 'pedang-senja-chapter-01'],
-        30,
-        'default',
-        false,
-        fetchChapterPages,
-        ['pedang-senja-chapter-01'],
-      ],
-    ];
+/** The addresses requested so far, in order. */
+const requested = () => sites.http.requests.map(({ url }) => url);
 
-  test.each(table)(
-    '%#: key %j, fresh for %s min, retry %s, keeps previous: %s',
-    async (options, key, freshMinutes, retry, keepsPrevious, operation, args) => {
-      expect(options.queryKey).toEqual(key);
-      expect(options.staleTime).toBe(freshMinutes * MINUTE);
-      expect(options.retry ?? 'default').toBe(retry === 'none' ? false : 'default');
-      expect(options.placeholderData !== undefined).toBe(keepsPrevious);
-      const answer = { from: key.join('/') };
-      mocked(operation).mockResolvedValue(answer);
-      await expect(client.fetchQuery(options)).resolves.toBe(answer);
-      expect(operation).toHaveBeenCalledExactlyOnceWith(...args, expect.any(AbortSignal));
-    },
-  );
+/** The signal of every request from now on; the requests themselves still reach the sites. */
+function requestSignals(): AbortSignal[] {
+  const signals: AbortSignal[] = [];
+  vi.mocked(hostFetch).mockImplementation((url, init) => {
+    if (init?.signal) signals.push(init.signal);
+    return sites.http(url, init);
+  });
+  return signals;
+}
 
-  test.each<[string, AnyQuery, Operation]>([
-    ['an empty anime search', animeSearchQuery(''), searchAnime],
-    ['an empty manga search', mangaSearchQuery(''), searchManga],
-    ['a detail whose series is not known yet', animeDetailQuery(undefined), fetchAnimeDetail],
-    ['a manga detail of a chapter without its title', mangaDetailQuery(null), fetchMangaDetail],
-    ['a stream while no server is chosen', streamQuery(null), resolveStream],
+describe('every query reads its site and keeps the result fresh for its time', () => {
+  test.each<[string, number, AnyQuery]>([
+    ['the home page', 5 * MINUTE, homeQuery],
+    ['the schedule', HOUR, scheduleQuery],
+    ['the genre list', 24 * HOUR, genresQuery],
+    ['a page of the running list', 5 * MINUTE, animeListQuery('ongoing', 1)],
+    ['a page of the finished list', 5 * MINUTE, animeListQuery('complete', 2)],
+    ['a page of the movie list', 5 * MINUTE, animeListQuery('movie', 2)],
+    ['a genre page', 10 * MINUTE, genrePageQuery('action', 2)],
+    ['a search', 10 * MINUTE, animeSearchQuery('ksatria')],
+    ['a series page', 10 * MINUTE, animeDetailQuery('ksatria-bulan-perak-sub-indo')],
     [
-      'the backup lookup before the user asks for it',
-      episodeFallbackQuery('Ksatria Bulan Perak', 12, false),
-      findEpisodeOnMovieSite,
+      'the related titles',
+      10 * MINUTE,
+      relatedAnimeQuery({ id: 'langit-biru-sekolah-sub-indo', title: 'langit biru' }),
     ],
-    [
-      'the backup lookup without a series title',
-      episodeFallbackQuery(null, 12, true),
-      findEpisodeOnMovieSite,
-    ],
-    [
-      'the backup lookup without an episode number',
-      episodeFallbackQuery('Ksatria Bulan Perak', undefined, true),
-      findEpisodeOnMovieSite,
-    ],
-    [
-      'movie players while the player is closed',
-      movieStreamsQuery(PLAYER_PAGE, false),
-      fetchMovieStreams,
-    ],
-    ['movie players without a player page', movieStreamsQuery(null, true), fetchMovieStreams],
+    ['an episode page', 30 * MINUTE, episodeQuery('ksatria-bulan-perak-episode-12-sub-indo')],
+    ['a stream', 30 * MINUTE, streamQuery(SERVER)],
+    ['the backup lookup', 30 * MINUTE, episodeFallbackQuery('Ksatria Bulan Perak', 12, true)],
+    ['a movie page', 10 * MINUTE, movieDetailQuery('ksatria-bulan-perak-movie-gerhana')],
+    ['the players of a movie', 30 * MINUTE, movieStreamsQuery(MOVIE_PLAYER_PAGE, true)],
+    ['a page of a manga list', 5 * MINUTE, mangaListQuery('manhwa', 2)],
+    ['a manga search', 10 * MINUTE, mangaSearchQuery('pedang')],
+    ['a manga page', 10 * MINUTE, mangaDetailQuery('pedang-senja')],
+    ['a chapter', 30 * MINUTE, chapterPagesQuery('pedang-senja-chapter-01')],
   ])(
-    '%s stays pending and runs nothing, invalidated or refreshed',
-    async (_, options, operation) => {
-      const { observer } = observe(options);
-      await client.invalidateQueries();
-      await client.refetchQueries({ type: 'active' });
-      expect(operation).not.toHaveBeenCalled();
-      expect(observer.getCurrentResult()).toMatchObject({ status: 'pending', fetchStatus: 'idle' });
+    '%s is served without a request for %s ms, then refreshed behind the result',
+    async (_, freshFor, options) => {
+      vi.useFakeTimers();
+      const first = observe(options).observer;
+      await settle();
+      expect(first.getCurrentResult()).toMatchObject({ status: 'success', isFetching: false });
+      const read = requested();
+      expect(read.length).toBeGreaterThan(0);
+
+      await vi.advanceTimersByTimeAsync(freshFor - 1);
+      const fresh = observe(options).observer;
+      expect(fresh.getCurrentResult()).toMatchObject({ status: 'success', isFetching: false });
+      await settle();
+      expect(requested()).toEqual(read);
+
+      await vi.advanceTimersByTimeAsync(1);
+      const stale = observe(options).observer;
+      expect(stale.getCurrentResult()).toMatchObject({
+        status: 'success',
+        data: first.getCurrentResult().data,
+        isFetching: true,
+      });
+      await settle();
+      expect(stale.getCurrentResult()).toMatchObject({ status: 'success', isFetching: false });
+      expect(requested()).toEqual([...read, ...read]);
     },
   );
+
+  test('two screens showing one series at once make one request and share its result', async () => {
+    vi.useFakeTimers();
+    const page = observe(animeDetailQuery('ksatria-bulan-perak-sub-indo')).observer;
+    const topList = observe(animeDetailQuery('ksatria-bulan-perak-sub-indo')).observer;
+    await settle();
+    expect(page.getCurrentResult().data).toMatchObject({ title: 'Ksatria Bulan Perak' });
+    expect(topList.getCurrentResult().data).toBe(page.getCurrentResult().data);
+    expect(requested()).toEqual([`${ANIME_SITE}/anime/ksatria-bulan-perak-sub-indo/`]);
+  });
 });
 
-describe('sharing and freshness', () => {
-  test('two screens showing one series share one run and its result', async () => {
-    const detail = { id: 'ksatria-bulan-perak-sub-indo' };
-    mocked(fetchAnimeDetail).mockResolvedValue(detail);
-    const page = observe(animeDetailQuery('ksatria-bulan-perak-sub-indo'));
-    const topList = observe(animeDetailQuery('ksatria-bulan-perak-sub-indo'));
-    await vi.waitFor(() => expect(page.observer.getCurrentResult().data).toBe(detail));
-    expect(topList.observer.getCurrentResult().data).toBe(detail);
-    expect(fetchAnimeDetail).toHaveBeenCalledTimes(1);
-  });
-
-  test('a fresh result is served without a run; a stale one at once while a run refreshes it', async () => {
-    vi.useFakeTimers();
-    mocked(fetchEpisode)
-      .mockResolvedValueOnce({ version: 1 })
-      .mockResolvedValueOnce({ version: 2 });
-    observe(episodeQuery('e-1'));
-    await settle();
-    await vi.advanceTimersByTimeAsync(30 * MINUTE - 1);
-    expect(observe(episodeQuery('e-1')).observer.getCurrentResult()).toMatchObject({
-      data: { version: 1 },
-      isFetching: false,
-    });
-    await vi.advanceTimersByTimeAsync(1);
-    const late = observe(episodeQuery('e-1')).observer;
-    expect(late.getCurrentResult()).toMatchObject({ data: { version: 1 }, isFetching: true });
-    await settle();
-    expect(late.getCurrentResult()).toMatchObject({ data: { version: 2 }, isFetching: false });
-    expect(fetchEpisode).toHaveBeenCalledTimes(2);
-  });
+test.each<[string, AnyQuery]>([
+  ['an empty anime search', animeSearchQuery('')],
+  ['an empty manga search', mangaSearchQuery('')],
+  ['a detail whose series is not known yet', animeDetailQuery(undefined)],
+  ['a manga detail of a chapter without its title', mangaDetailQuery(null)],
+  ['a stream while no server is chosen', streamQuery(null)],
+  ['the backup lookup before the user asks for it', episodeFallbackQuery('Ksatria', 12, false)],
+  ['the backup lookup without a series title', episodeFallbackQuery(null, 12, true)],
+  ['the backup lookup without an episode number', episodeFallbackQuery('Ksatria', null, true)],
+  ['movie players while the player is closed', movieStreamsQuery(MOVIE_PLAYER_PAGE, false)],
+  ['movie players without a player page', movieStreamsQuery(null, true)],
+])('%s stays pending and requests nothing, invalidated or refreshed', async (_, options) => {
+  const { observer } = observe(options);
+  await client.invalidateQueries();
+  await client.refetchQueries({ type: 'active' });
+  expect(requested()).toEqual([]);
+  expect(observer.getCurrentResult()).toMatchObject({ status: 'pending', fetchStatus: 'idle' });
 });
 
 describe('retries', () => {
-  test.each<[string, AnyQuery, Operation, number[]]>([
-    ['episode page', episodeQuery('e-1'), fetchEpisode, [0, 1000, 3000, 7000]],
-    ['manga chapter', chapterPagesQuery('c-1'), fetchChapterPages, [0, 1000, 3000, 7000]],
-    ['stream resolution', streamQuery(SERVER), resolveStream, [0]],
-    ['backup lookup', episodeFallbackQuery('Ksatria', 12, true), findEpisodeOnMovieSite, [0]],
-    ['movie player list', movieStreamsQuery(PLAYER_PAGE, true), fetchMovieStreams, [0]],
+  const SERVER_ERROR = { name: 'ApiError', message: 'Sumber anime mengembalikan error (500).' };
+
+  test.each<[string, AnyQuery, number[], object]>([
+    ['episode page', episodeQuery('fault-500'), [0, 1000, 3000, 7000], SERVER_ERROR],
+    ['chapter', chapterPagesQuery('fault-500'), [0, 1000, 3000, 7000], SERVER_ERROR],
+    [
+      'series page without its title',
+      animeDetailQuery('judul-hilang-sub-indo'),
+      [0, 1000, 3000, 7000],
+      { name: 'ApiError', message: 'Anime tidak ditemukan.', status: 404 },
+    ],
+    ['stream resolution', streamQuery(FAILING_SERVER), [0], SERVER_ERROR],
+    ['backup lookup', episodeFallbackQuery('fault-500', 12, true), [0], SERVER_ERROR],
+    [
+      'movie player list',
+      movieStreamsQuery(`${DEFAULT_ORIGINS.oploverz}/fault-500/`, true),
+      [0],
+      SERVER_ERROR,
+    ],
   ])(
-    'a failing %s is tried at %j ms, and shows its error only after the last',
-    async (_, options, operation, expected) => {
+    'a failing %s is requested at %j ms, and shows its error only after the last',
+    async (_, options, expected, error) => {
       vi.useFakeTimers();
       const start = Date.now();
       const attempts: number[] = [];
-      mocked(operation).mockImplementation(async () => {
+      vi.mocked(hostFetch).mockImplementation((url, init) => {
         attempts.push(Date.now() - start);
-        throw new ApiError('Halaman sumber tidak bisa dibaca.', 500);
+        return sites.http(url, init);
       });
       const { observer } = observe(options);
       const last = expected.at(-1)!;
@@ -348,10 +220,7 @@ describe('retries', () => {
         expect(observer.getCurrentResult()).toMatchObject({ status: 'pending', error: null });
       }
       await vi.advanceTimersByTimeAsync(last === 0 ? 0 : 1);
-      expect(observer.getCurrentResult()).toMatchObject({
-        status: 'error',
-        error: { message: 'Halaman sumber tidak bisa dibaca.', status: 500 },
-      });
+      expect(observer.getCurrentResult()).toMatchObject({ status: 'error', error });
       await vi.advanceTimersByTimeAsync(10 * MINUTE);
       expect(attempts).toEqual(expected);
     },
@@ -366,38 +235,30 @@ describe('retries', () => {
     ],
   ])('a repeat waits while %s and runs once that ends', async (_, pause, resume) => {
     vi.useFakeTimers();
-    mocked(fetchEpisode).mockRejectedValue(new ApiError('Halaman episode tidak bisa dibaca.'));
-    observe(episodeQuery('e-1'));
+    observe(episodeQuery('fault-500'));
     await settle();
     pause();
     await vi.advanceTimersByTimeAsync(10 * MINUTE);
-    expect(fetchEpisode).toHaveBeenCalledTimes(1);
+    expect(requested()).toHaveLength(1);
     resume();
     await settle();
-    expect(fetchEpisode).toHaveBeenCalledTimes(2);
+    expect(requested()).toHaveLength(2);
   });
 });
 
 describe('when the last asker leaves', () => {
-  function hangingEpisode(): AbortSignal[] {
-    const signals: AbortSignal[] = [];
-    mocked(fetchEpisode).mockImplementation((...args: unknown[]) => {
-      signals.push(args[1] as AbortSignal);
-      return new Promise(() => undefined);
-    });
-    return signals;
-  }
-
   test('the running request is cancelled and the entry is pending again', async () => {
-    const signals = hangingEpisode();
-    const watch = observe(episodeQuery('e-1'));
-    const other = observe(episodeQuery('e-1'));
-    await vi.waitFor(() => expect(signals).toHaveLength(1));
+    vi.useFakeTimers();
+    const signals = requestSignals();
+    const watch = observe(episodeQuery('fault-stall'));
+    const other = observe(episodeQuery('fault-stall'));
+    await settle();
+    expect(signals).toHaveLength(1);
     other.leave();
     expect(signals[0].aborted).toBe(false);
     watch.leave();
     expect(signals[0].aborted).toBe(true);
-    expect(client.getQueryState(['episode', 'e-1'])).toMatchObject({
+    expect(client.getQueryState(queryKeys.episode('fault-stall'))).toMatchObject({
       status: 'pending',
       fetchStatus: 'idle',
       error: null,
@@ -405,44 +266,44 @@ describe('when the last asker leaves', () => {
   });
 
   test('a refresh in progress is cancelled and the earlier result stays', async () => {
-    client.setQueryData(episodeQuery('e-1').queryKey, { id: 'e-1' } as never);
+    vi.useFakeTimers();
+    client.setQueryData(episodeQuery('fault-stall').queryKey, { id: 'fault-stall' } as never);
     await client.invalidateQueries();
-    const signals = hangingEpisode();
-    const watch = observe(episodeQuery('e-1'));
-    await vi.waitFor(() => expect(signals).toHaveLength(1));
+    const signals = requestSignals();
+    const watch = observe(episodeQuery('fault-stall'));
+    await settle();
+    expect(signals).toHaveLength(1);
     watch.leave();
     expect(signals[0].aborted).toBe(true);
-    expect(client.getQueryState(['episode', 'e-1'])).toMatchObject({
+    expect(client.getQueryState(queryKeys.episode('fault-stall'))).toMatchObject({
       status: 'success',
-      data: { id: 'e-1' },
+      data: { id: 'fault-stall' },
       fetchStatus: 'idle',
     });
   });
 
   test('a waiting repeat is dropped', async () => {
     vi.useFakeTimers();
-    mocked(fetchEpisode).mockRejectedValue(new ApiError('Halaman episode tidak bisa dibaca.'));
-    const watch = observe(episodeQuery('e-1'));
+    const watch = observe(episodeQuery('fault-500'));
     await vi.advanceTimersByTimeAsync(500);
     watch.leave();
-    expect(client.getQueryState(['episode', 'e-1'])).toMatchObject({
+    expect(client.getQueryState(queryKeys.episode('fault-500'))).toMatchObject({
       status: 'pending',
       fetchStatus: 'idle',
     });
     await vi.advanceTimersByTimeAsync(10 * MINUTE);
-    expect(fetchEpisode).toHaveBeenCalledTimes(1);
+    expect(requested()).toHaveLength(1);
   });
 
   test('an entry nobody asks for is removed 5 minutes later', async () => {
     vi.useFakeTimers();
-    mocked(fetchGenres).mockResolvedValue([]);
     const genres = observe(genresQuery);
     await settle();
     genres.leave();
     await vi.advanceTimersByTimeAsync(5 * MINUTE - 1);
-    expect(client.getQueryState(['genres'])).toBeDefined();
+    expect(client.getQueryState(queryKeys.genres())).toBeDefined();
     await vi.advanceTimersByTimeAsync(1);
-    expect(client.getQueryState(['genres'])).toBeUndefined();
+    expect(client.getQueryState(queryKeys.genres())).toBeUndefined();
   });
 });
 
@@ -468,67 +329,90 @@ describe.each([
 ])('when %s', (_, away, back) => {
   test('stale entries in use run again; fresh ones and unused ones do not', async () => {
     vi.useFakeTimers();
-    mocked(fetchHome).mockResolvedValue({ ongoing: [], completed: [] });
-    mocked(fetchGenres).mockResolvedValue([]);
-    mocked(fetchSchedule).mockResolvedValue([]);
     observe(homeQuery);
     observe(genresQuery);
     observe(scheduleQuery).leave();
     await settle();
-    await vi.advanceTimersByTimeAsync(60 * MINUTE);
+    const atStart = requested();
+    await vi.advanceTimersByTimeAsync(HOUR);
     away();
     await settle();
     back();
     await settle();
-    expect(fetchHome).toHaveBeenCalledTimes(2);
-    expect(fetchGenres).toHaveBeenCalledTimes(1);
-    expect(fetchSchedule).toHaveBeenCalledTimes(1);
+    expect(requested()).toEqual([...atStart, `${ANIME_SITE}/`]);
   });
 });
 
-describe.each<[string, (kind: string, page: number) => AnyQuery, Operation, string, string]>([
+test('a source list that moves the anime site makes the shown home screen fetch from there', async () => {
+  const moved = 'https://otakudesu.pindah.example';
+  const there = fixtureHttp({ origins: { otakudesu: moved } });
+  sites.http.override('sources', new URL(SOURCE_LIST_URL).pathname, {
+    body: JSON.stringify({ ...DEFAULT_ORIGINS, otakudesu: moved }),
+  });
+  vi.mocked(hostFetch).mockImplementation((url, init) =>
+    (url.startsWith(moved) ? there : sites.http)(url, init),
+  );
+  const { observer } = observe(homeQuery);
+  await vi.waitFor(() => expect(observer.getCurrentResult().status).toBe('success'));
+
+  await refreshSourcesAndInvalidate(client);
+
+  expect(there.requests.map(({ url }) => url)).toEqual([`${moved}/`]);
+  expect(requested()).toEqual([`${ANIME_SITE}/`, SOURCE_LIST_URL]);
+  expect(observer.getCurrentResult()).toMatchObject({ status: 'success', isFetching: false });
+});
+
+describe.each<[string, (kind: string, page: number) => AnyQuery, string, string]>([
   [
-    'the anime list',
-    (kind, page) => animeListQuery(kind as AnimeListKind, page),
-    fetchAnimeList,
+    'the finished list',
+    (kind, page) => animeListQuery(kind as AnimeBrowseKind, page),
+    'complete',
     'ongoing',
+  ],
+  [
+    'the movie list',
+    (kind, page) => animeListQuery(kind as AnimeBrowseKind, page),
+    'movie',
     'complete',
   ],
-  ['a genre', genrePageQuery, fetchGenrePage, 'action', 'isekai'],
-  ['the manga list', mangaListQuery, fetchMangaList, 'latest', 'popular'],
-])('paging through %s', (_, definition, operation, kind, otherKind) => {
-  test('a new page shows the previous page of the same kind until it arrives, never another kind', async () => {
-    const pages = new Map<string, (value: unknown) => void>();
-    mocked(operation).mockImplementation(
-      (...args: unknown[]) =>
-        new Promise((resolve) => pages.set(args.slice(0, 2).join(' '), resolve)),
-    );
-    const wrapper = ({ children }: { children: ReactNode }) =>
-      createElement(QueryClientProvider, { client }, children);
-    const { result, rerender } = renderHook(
-      ({ shown, page }) => useQuery(definition(shown, page)),
-      { wrapper, initialProps: { shown: kind, page: 1 } },
-    );
-    const arrive = async (key: string) => {
-      await waitFor(() => expect(pages.has(key)).toBe(true));
-      pages.get(key)!({ page: key });
-      await waitFor(() => expect(result.current.data).toEqual({ page: key }));
+  ['a genre', genrePageQuery, 'action', 'isekai'],
+  ['a manga list', (kind, page) => mangaListQuery(kind as MangaListKind, page), 'manhwa', 'manhua'],
+])('paging through %s', (_, definition, kind, otherKind) => {
+  test('the next page shows the page before until it arrives; another kind shows pending', async () => {
+    vi.useFakeTimers();
+    const held: (() => void)[] = [];
+    vi.mocked(hostFetch).mockImplementation(async (url, init) => {
+      await new Promise<void>((answer) => held.push(answer));
+      return sites.http(url, init);
+    });
+    const answerAll = async () => {
+      await settle();
+      for (const answer of held.splice(0)) answer();
+      await settle();
     };
-    await arrive(`${kind} 1`);
+    const { observer } = observe(definition(kind, 1));
+    await answerAll();
+    const firstPage = observer.getCurrentResult().data;
+    expect(firstPage).toMatchObject({ items: expect.arrayContaining([expect.anything()]) });
 
-    rerender({ shown: kind, page: 2 });
-    expect(result.current).toMatchObject({
-      data: { page: `${kind} 1` },
+    observer.setOptions(definition(kind, 2));
+    expect(observer.getCurrentResult()).toMatchObject({
+      data: firstPage,
       isPlaceholderData: true,
       isFetching: true,
     });
-    await arrive(`${kind} 2`);
-    expect(result.current.isPlaceholderData).toBe(false);
+    await answerAll();
+    const secondPage = observer.getCurrentResult().data;
+    expect(observer.getCurrentResult().isPlaceholderData).toBe(false);
+    expect(secondPage).not.toEqual(firstPage);
 
-    rerender({ shown: kind, page: 3 });
-    expect(result.current.data).toEqual({ page: `${kind} 2` });
-    rerender({ shown: otherKind, page: 1 });
-    expect(result.current).toMatchObject({ status: 'pending', data: undefined });
-    await arrive(`${otherKind} 1`);
+    observer.setOptions(definition(otherKind, 1));
+    expect(observer.getCurrentResult()).toMatchObject({ status: 'pending', data: undefined });
+    await answerAll();
+    expect(observer.getCurrentResult()).toMatchObject({
+      status: 'success',
+      isPlaceholderData: false,
+    });
+    expect(observer.getCurrentResult().data).not.toEqual(firstPage);
   });
 });

@@ -28,16 +28,15 @@ import {
   fetchSchedule,
   resolveStream,
   type AnimeDetail,
-  type AnimeListKind,
   type StreamServer,
 } from './otakudesu/index.ts';
+import { queryKeys, type AnimeBrowseKind } from './queryKeys.ts';
 import { findRelatedAnime, searchAnime } from './search.ts';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 
-/** The home browser's lists: the primary site's running and finished series, or the movies. */
-export type AnimeBrowseKind = AnimeListKind | 'movie';
+export type { AnimeBrowseKind } from './queryKeys.ts';
 
 /**
  * While a key has no result yet, its askers keep seeing the data of the key they had before,
@@ -55,46 +54,46 @@ function keepPreviousOf(prefix: QueryKey) {
 }
 
 export const homeQuery = queryOptions({
-  queryKey: ['home'],
+  queryKey: queryKeys.home(),
   queryFn: ({ signal }) => fetchHome(signal),
   staleTime: 5 * MINUTE,
 });
 
 export const scheduleQuery = queryOptions({
-  queryKey: ['schedule'],
+  queryKey: queryKeys.schedule(),
   queryFn: ({ signal }) => fetchSchedule(signal),
   staleTime: HOUR,
 });
 
 export const genresQuery = queryOptions({
-  queryKey: ['genres'],
+  queryKey: queryKeys.genres(),
   queryFn: ({ signal }) => fetchGenres(signal),
   staleTime: 24 * HOUR,
 });
 
 export function animeListQuery(kind: AnimeBrowseKind, page: number) {
   return queryOptions({
-    queryKey: ['anime', kind, page],
+    queryKey: queryKeys.animeList(kind, page),
     queryFn: ({ signal }) =>
       kind === 'movie' ? fetchMovieList(page, signal) : fetchAnimeList(kind, page, signal),
     staleTime: 5 * MINUTE,
-    placeholderData: keepPreviousOf(['anime', kind]),
+    placeholderData: keepPreviousOf(queryKeys.animeLists(kind)),
   });
 }
 
 export function genrePageQuery(genreId: string, page: number) {
   return queryOptions({
-    queryKey: ['anime', 'genre', genreId, page],
+    queryKey: queryKeys.genrePage(genreId, page),
     queryFn: ({ signal }) => fetchGenrePage(genreId, page, signal),
     staleTime: 10 * MINUTE,
-    placeholderData: keepPreviousOf(['anime', 'genre', genreId]),
+    placeholderData: keepPreviousOf(queryKeys.genrePages(genreId)),
   });
 }
 
 /** The search across titles; an empty text searches nothing. */
 export function animeSearchQuery(query: string) {
   return queryOptions({
-    queryKey: ['search', query],
+    queryKey: queryKeys.animeSearch(query),
     queryFn: query !== '' ? ({ signal }) => searchAnime(query, signal) : skipToken,
     staleTime: 10 * MINUTE,
   });
@@ -107,7 +106,7 @@ export function animeSearchQuery(query: string) {
  */
 export function animeDetailQuery(id: string | null | undefined) {
   return queryOptions({
-    queryKey: ['anime', 'detail', id ?? null],
+    queryKey: queryKeys.animeDetail(id ?? null),
     queryFn: id ? ({ signal }) => fetchAnimeDetail(id, signal) : skipToken,
     staleTime: 10 * MINUTE,
   });
@@ -117,7 +116,7 @@ export function animeDetailQuery(id: string | null | undefined) {
 export function relatedAnimeQuery(anime: Pick<AnimeDetail, 'id' | 'title'>) {
   const { id, title } = anime;
   return queryOptions({
-    queryKey: ['anime', 'related', id],
+    queryKey: queryKeys.relatedAnime(id),
     queryFn: ({ signal }) => findRelatedAnime(title, id, signal),
     staleTime: 10 * MINUTE,
   });
@@ -125,7 +124,7 @@ export function relatedAnimeQuery(anime: Pick<AnimeDetail, 'id' | 'title'>) {
 
 export function episodeQuery(episodeId: string) {
   return queryOptions({
-    queryKey: ['episode', episodeId],
+    queryKey: queryKeys.episode(episodeId),
     queryFn: ({ signal }) => fetchEpisode(episodeId, signal),
     staleTime: 30 * MINUTE,
   });
@@ -137,7 +136,7 @@ export function episodeQuery(episodeId: string) {
  */
 export function streamQuery(server: StreamServer | null | undefined) {
   return queryOptions({
-    queryKey: ['stream', server?.token ?? null],
+    queryKey: queryKeys.stream(server?.token ?? null),
     queryFn: server ? ({ signal }) => resolveStream(server, signal) : skipToken,
     staleTime: 30 * MINUTE,
     retry: false,
@@ -154,7 +153,7 @@ export function episodeFallbackQuery(
   wanted: boolean,
 ) {
   return queryOptions({
-    queryKey: ['oploverz', seriesTitle ?? null, episode ?? null],
+    queryKey: queryKeys.episodeFallback(seriesTitle ?? null, episode ?? null),
     queryFn:
       wanted && seriesTitle && episode != null
         ? ({ signal }) => findEpisodeOnMovieSite(seriesTitle, episode, signal)
@@ -167,7 +166,7 @@ export function episodeFallbackQuery(
 /** A movie's page; the slug is the movie site's own, without the movie-id prefix. */
 export function movieDetailQuery(slug: string) {
   return queryOptions({
-    queryKey: ['oploverz', 'movie', slug],
+    queryKey: queryKeys.movieDetail(slug),
     queryFn: ({ signal }) => fetchMovieDetail(slug, signal),
     staleTime: 10 * MINUTE,
   });
@@ -176,7 +175,7 @@ export function movieDetailQuery(slug: string) {
 /** Every player of a movie, resolved only while its player is open and its page is known. */
 export function movieStreamsQuery(episodeUrl: string | null | undefined, playerOpen: boolean) {
   return queryOptions({
-    queryKey: ['oploverz', 'streams', episodeUrl ?? null],
+    queryKey: queryKeys.movieStreams(episodeUrl ?? null),
     queryFn:
       playerOpen && episodeUrl ? ({ signal }) => fetchMovieStreams(episodeUrl, signal) : skipToken,
     staleTime: 30 * MINUTE,
@@ -186,17 +185,17 @@ export function movieStreamsQuery(episodeUrl: string | null | undefined, playerO
 
 export function mangaListQuery(kind: MangaListKind, page: number) {
   return queryOptions({
-    queryKey: ['manga', 'list', kind, page],
+    queryKey: queryKeys.mangaList(kind, page),
     queryFn: ({ signal }) => fetchMangaList(kind, page, signal),
     staleTime: 5 * MINUTE,
-    placeholderData: keepPreviousOf(['manga', 'list', kind]),
+    placeholderData: keepPreviousOf(queryKeys.mangaLists(kind)),
   });
 }
 
 /** The manga search across titles; an empty text searches nothing. */
 export function mangaSearchQuery(query: string) {
   return queryOptions({
-    queryKey: ['manga', 'search', query],
+    queryKey: queryKeys.mangaSearch(query),
     queryFn: query !== '' ? ({ signal }) => searchManga(query, signal) : skipToken,
     staleTime: 10 * MINUTE,
   });
@@ -208,7 +207,7 @@ export function mangaSearchQuery(query: string) {
  */
 export function mangaDetailQuery(id: string | null | undefined) {
   return queryOptions({
-    queryKey: ['manga', 'detail', id ?? null],
+    queryKey: queryKeys.mangaDetail(id ?? null),
     queryFn: id ? ({ signal }) => fetchMangaDetail(id, signal) : skipToken,
     staleTime: 10 * MINUTE,
   });
@@ -216,7 +215,7 @@ export function mangaDetailQuery(id: string | null | undefined) {
 
 export function chapterPagesQuery(chapterId: string) {
   return queryOptions({
-    queryKey: ['manga', 'chapter', chapterId],
+    queryKey: queryKeys.chapterPages(chapterId),
     queryFn: ({ signal }) => fetchChapterPages(chapterId, signal),
     staleTime: 30 * MINUTE,
   });

@@ -1,5 +1,6 @@
 import { QueryObserver } from '@tanstack/react-query';
 import { createQueryClient, refreshSourcesAndInvalidate, retryDelay } from './queryClient.ts';
+import { queryKeys } from './queryKeys.ts';
 import { refreshSourceRegistry } from './registry.ts';
 
 vi.mock('./registry.ts', () => ({ refreshSourceRegistry: vi.fn() }));
@@ -25,7 +26,7 @@ test('a failing query is tried four times, 1, 2 and 4 seconds apart, before it f
   const attempts: number[] = [];
   const start = Date.now();
   const observer = new QueryObserver(client, {
-    queryKey: ['anime', 'detail', 'x'],
+    queryKey: queryKeys.animeDetail('x'),
     queryFn: () => {
       attempts.push(Date.now() - start);
       return Promise.reject(new Error('Anime tidak ditemukan.'));
@@ -46,9 +47,13 @@ describe('after the source registry refresh', () => {
     const client = createQueryClient();
     const shown = vi.fn(async () => 'halaman');
     const hidden = vi.fn(async () => 'lama');
-    const observer = new QueryObserver(client, { queryKey: ['home'], queryFn: shown });
+    const observer = new QueryObserver(client, { queryKey: queryKeys.home(), queryFn: shown });
     const unsubscribe = observer.subscribe(() => undefined);
-    await client.fetchQuery({ queryKey: ['genres'], queryFn: hidden, staleTime: Infinity });
+    await client.fetchQuery({
+      queryKey: queryKeys.genres(),
+      queryFn: hidden,
+      staleTime: Infinity,
+    });
     await vi.waitFor(() => expect(shown).toHaveBeenCalledTimes(1));
     await refreshSourcesAndInvalidate(client);
     unsubscribe();
@@ -59,12 +64,12 @@ describe('after the source registry refresh', () => {
     const { client, shown, hidden } = await setUp(true);
     expect(shown).toHaveBeenCalledTimes(2);
     expect(hidden).toHaveBeenCalledTimes(1);
-    expect(client.getQueryState(['genres'])?.isInvalidated).toBe(true);
+    expect(client.getQueryState(queryKeys.genres())?.isInvalidated).toBe(true);
   });
 
   test('no change leaves the cache alone', async () => {
     const { client, shown } = await setUp(false);
     expect(shown).toHaveBeenCalledTimes(1);
-    expect(client.getQueryState(['genres'])?.isInvalidated).toBe(false);
+    expect(client.getQueryState(queryKeys.genres())?.isInvalidated).toBe(false);
   });
 });

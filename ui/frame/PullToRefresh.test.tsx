@@ -1,10 +1,11 @@
 import { useQuery } from '@tanstack/react-query';
 import { act, screen } from '@testing-library/react';
+import { queryKeys } from '../../engine/queryKeys.ts';
 import { frameRoutes } from './routes.tsx';
 import { renderApp, stubFrameEnvironment, touch } from '../testing/frame.tsx';
 
 function Screen({ load }: { load: () => Promise<string> }) {
-  const query = useQuery({ queryKey: ['layar'], queryFn: load });
+  const query = useQuery({ queryKey: queryKeys.home(), queryFn: load });
   return <p>{query.data ?? 'memuat'}</p>;
 }
 
