@@ -7,8 +7,7 @@ import {
   type LibraryState,
   type MangaFavoriteEntry,
 } from '../../library/index.ts';
-import { isMobileHost } from '../../services/platform.ts';
-import { animePath, mangaPath } from '../components/paths.ts';
+import { isMobileHost } from '../platform.ts';
 import { pairsKey } from './newItems.ts';
 import {
   notificationCandidates,
@@ -20,7 +19,7 @@ import {
   type NotifiedFavorite,
 } from './notifications.ts';
 import { useKeyedEffect } from './useKeyedEffect.ts';
-import { watchAnimeFavorites, watchMangaFavorites } from './watchers.ts';
+import { useWatchAnimeFavorites, useWatchMangaFavorites } from './watchers.ts';
 import { watchlistSnapshotText } from './watchlist.ts';
 
 const animeFavorites = (library: LibraryState) => library.favorites;
@@ -43,13 +42,19 @@ const asNotifiedManga = (row: MangaFavoriteEntry): NotifiedFavorite => ({
 const totalPairs = (candidates: readonly Candidate[]) =>
   candidates.map(({ id, total }) => [id, total] as const);
 
+/** The screens that activating a notification opens: a favorite's own page, by its id. */
+export interface NotifiedScreens {
+  readonly animePath: (animeId: string) => string;
+  readonly mangaPath: (mangaId: string) => string;
+}
+
 /**
  * Polls the favorites and announces each new total once: marks it as notified, then raises the
  * desktop notifications in the background, anime first.
  */
-function DesktopNotifier() {
-  const animeNew = watchAnimeFavorites(true);
-  const mangaNew = watchMangaFavorites(true);
+function DesktopNotifier({ animePath, mangaPath }: NotifiedScreens) {
+  const animeNew = useWatchAnimeFavorites(true);
+  const mangaNew = useWatchMangaFavorites(true);
   const anime = notificationCandidates(useLibrary(animeFavorites).map(asNotifiedAnime), animeNew);
   const manga = notificationCandidates(useLibrary(mangaFavorites).map(asNotifiedManga), mangaNew);
   const key = [pairsKey(totalPairs(anime)), pairsKey(totalPairs(manga), 'manga:')]
@@ -72,8 +77,8 @@ function DesktopNotifier() {
  * changes and asks for the notification permission once there is something to watch.
  */
 function MobileWatchlist() {
-  watchAnimeFavorites();
-  watchMangaFavorites();
+  useWatchAnimeFavorites();
+  useWatchMangaFavorites();
   const anime = useLibrary(animeFavorites);
   const manga = useLibrary(mangaFavorites);
   const snapshot = watchlistSnapshotText(anime, manga);
@@ -87,7 +92,10 @@ function MobileWatchlist() {
   return null;
 }
 
-/** The new-release service of the window, run by the frame for as long as it shows. */
-export function NewReleaseNotifier() {
-  return isMobileHost() ? <MobileWatchlist /> : <DesktopNotifier />;
+/**
+ * The new-release service of the window, run by the frame for as long as it shows; the frame
+ * names the screens its notifications open.
+ */
+export function NewReleaseNotifier(screens: NotifiedScreens) {
+  return isMobileHost() ? <MobileWatchlist /> : <DesktopNotifier {...screens} />;
 }

@@ -1,6 +1,5 @@
-export { watchAnimeFavorites, watchMangaFavorites } from './watchers.ts';
+export { useWatchAnimeFavorites, useWatchMangaFavorites } from './watchers.ts';
 export { NewReleaseNotifier } from './NewReleaseNotifier.tsx';
-export { NewItemsBadge } from './NewItemsBadge.tsx';
 export { isAppPath, usePathOpener } from './pathOpener.ts';
 export type { NewItemMap } from './newItems.ts';
 export type { NotificationRequest } from './notifications.ts';

@@ -1,8 +1,15 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import {
+  focusManager,
+  onlineManager,
+  QueryClient,
+  QueryClientProvider,
+  useQuery,
+} from '@tanstack/react-query';
 import { act, render, screen } from '@testing-library/react';
 import { fakeHost, type FakeHost, type HostAnswer } from '../../bridge/testing/fakeHost.ts';
 import { fetchMangaDetail } from '../../engine/komiku/index.ts';
 import { fetchAnimeDetail } from '../../engine/otakudesu/index.ts';
+import { animeDetailQuery } from '../../engine/queries.ts';
 import { loadSourceRegistry, sourceDomainKey } from '../../engine/registry.ts';
 import { favoriteRow, libraryWith, mangaFavoriteRow } from '../../library/fixtures.ts';
 import {
@@ -12,13 +19,11 @@ import {
   toggleFavorite,
   type LibraryState,
 } from '../../library/index.ts';
+import { animePath, mangaPath } from '../../ui/components/paths.ts';
+import { NewItemsBadge } from '../../ui/frame/NewItemsBadge.tsx';
+import { isShownQuery } from '../backgroundQuery.ts';
 import { fakeDetailSource } from './fakeSource.ts';
-import {
-  NewItemsBadge,
-  NewReleaseNotifier,
-  watchAnimeFavorites,
-  watchMangaFavorites,
-} from './index.ts';
+import { NewReleaseNotifier, useWatchAnimeFavorites, useWatchMangaFavorites } from './index.ts';
 import { POLL_INTERVAL_MS } from './watchers.ts';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
@@ -54,8 +59,8 @@ const settle = () => act(() => vi.advanceTimersByTimeAsync(50));
 
 describe('the watchers', () => {
   function Watched({ poll }: { poll: boolean }) {
-    const anime = watchAnimeFavorites(poll);
-    const manga = watchMangaFavorites(poll);
+    const anime = useWatchAnimeFavorites(poll);
+    const manga = useWatchMangaFavorites(poll);
     return <output>{JSON.stringify([...anime, ...manga])}</output>;
   }
 
@@ -180,6 +185,85 @@ describe('the watchers', () => {
   });
 });
 
+describe('the watchers read in the background', () => {
+  const STALE_MS = 15 * 60_000;
+
+  /** A detail screen of "b" open in the frame, which runs the notifier and the badge. */
+  function Frame({ favoritesOpen }: { favoritesOpen: boolean }) {
+    const shown = useQuery(animeDetailQuery('b'));
+    return (
+      <>
+        <NewReleaseNotifier animePath={animePath} mangaPath={mangaPath} />
+        <NewItemsBadge />
+        <h1>{shown.data?.title}</h1>
+        {favoritesOpen ? <FavoritesCounts /> : null}
+      </>
+    );
+  }
+
+  /** What the favorites screen reads: the watchers without polling. */
+  function FavoritesCounts() {
+    return <output>{useWatchAnimeFavorites().size}</output>;
+  }
+
+  afterEach(() => {
+    focusManager.setFocused(undefined);
+    onlineManager.setOnline(true);
+  });
+
+  test.each<[string, (client: QueryClient, openFavorites: () => void) => unknown, string[]]>([
+    [
+      'a pull to refresh',
+      (client) => client.refetchQueries({ type: 'active', predicate: isShownQuery }),
+      ['b'],
+    ],
+    [
+      'the window showing again',
+      () => {
+        focusManager.setFocused(false);
+        focusManager.setFocused(true);
+      },
+      ['b'],
+    ],
+    [
+      'the network coming back',
+      () => {
+        onlineManager.setOnline(false);
+        onlineManager.setOnline(true);
+      },
+      ['b'],
+    ],
+    ['the favorites screen opening', (_client, openFavorites) => openFavorites(), []],
+  ])(
+    'past the stale time, %s reads again only what a screen shows; the poll reads each favorite',
+    async (_name, event, reread) => {
+      commitLibrary(libraryWith({ favorites: [favoriteRow('a', 1), favoriteRow('b', 2)] }));
+      source.listed.set('a', 12);
+      source.listed.set('b', 12);
+      const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+      const frame = (favoritesOpen: boolean) => (
+        <QueryClientProvider client={client}>
+          <Frame favoritesOpen={favoritesOpen} />
+        </QueryClientProvider>
+      );
+      const view = render(frame(false));
+      await settle();
+      expect(source.reads).toEqual(['a', 'b']);
+
+      await act(() => vi.advanceTimersByTimeAsync(STALE_MS));
+      await act(async () => {
+        await event(client, () => view.rerender(frame(true)));
+      });
+      await settle();
+      expect(source.reads.slice(2)).toEqual(reread);
+
+      await act(() => vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS));
+      await settle();
+      expect(source.reads.slice(2)).toEqual([...reread, 'a', 'b']);
+    },
+  );
+});
+
 describe('the notifier', () => {
   interface Host {
     granted?: boolean;
@@ -207,7 +291,7 @@ describe('the notifier', () => {
     const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
     render(
       <QueryClientProvider client={client}>
-        <NewReleaseNotifier />
+        <NewReleaseNotifier animePath={animePath} mangaPath={mangaPath} />
         <NewItemsBadge />
       </QueryClientProvider>,
     );

@@ -1,5 +1,10 @@
 import { useMemo } from 'react';
-import { useQueries, type UseQueryResult } from '@tanstack/react-query';
+import {
+  useQueries,
+  type QueryKey,
+  type UseQueryOptions,
+  type UseQueryResult,
+} from '@tanstack/react-query';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { movieSlugOf } from '../../engine/oploverz/index.ts';
 import type { AnimeDetail } from '../../engine/otakudesu/index.ts';
@@ -10,6 +15,7 @@ import {
   useLibrary,
   type LibraryState,
 } from '../../library/index.ts';
+import { BACKGROUND_OBSERVER } from '../backgroundQuery.ts';
 import {
   newItemsOf,
   pairsKey,
@@ -35,54 +41,68 @@ function watchedManga(library: LibraryState): WatchedFavorite[] {
   return library.mangaFavorites.map((row) => ({ id: row.mangaId, seen: row.seenChapterCount }));
 }
 
-const episodeCounts = (results: UseQueryResult<AnimeDetail>[]) =>
-  results.map((result) => result.data?.episodes.length);
+/** What a watcher reads of one kind of favorite, and where it keeps the count seen. */
+interface WatchedKind<Detail, Key extends QueryKey> {
+  readonly favorites: (library: LibraryState) => WatchedFavorite[];
+  readonly detailQuery: (id: string) => UseQueryOptions<Detail, Error, Detail, Key>;
+  /** The count the watcher keeps of a page, instead of the page. */
+  readonly count: (detail: Detail) => number;
+  readonly setSeen: (id: string, count: number) => void;
+}
 
-const chapterCounts = (results: UseQueryResult<MangaDetail>[]) =>
-  results.map((result) => result.data?.chapters.length);
+const ANIME = {
+  favorites: watchedAnime,
+  detailQuery: animeDetailQuery,
+  count: (detail: AnimeDetail) => detail.episodes.length,
+  setSeen: setSeenEpisodeCount,
+};
+
+const MANGA = {
+  favorites: watchedManga,
+  detailQuery: mangaDetailQuery,
+  count: (detail: MangaDetail) => detail.chapters.length,
+  setSeen: setSeenChapterCount,
+};
+
+const countsOf = (results: UseQueryResult<number>[]) => results.map((result) => result.data);
 
 /**
- * The map of `favorites` from their listed counts. A favorite read for the first time without a
- * seen count gets the listed count as its baseline, after rendering, so its existing items never
+ * The new-item map of one kind of favorite. A favorite read for the first time without a seen
+ * count gets the listed count as its baseline, after rendering, so its existing items never
  * count as new.
  */
-function useNewItemMap(
-  favorites: readonly WatchedFavorite[],
-  counts: readonly (number | undefined)[],
-  setSeen: (id: string, count: number) => void,
+function useWatch<Detail, Key extends QueryKey>(
+  kind: WatchedKind<Detail, Key>,
+  poll: boolean,
 ): NewItemMap {
+  const favorites = useLibrary(kind.favorites, sameWatched);
+  const counts = useQueries({
+    queries: favorites.map(({ id }) => ({
+      ...kind.detailQuery(id),
+      ...BACKGROUND_OBSERVER,
+      ...(poll ? POLLING : {}),
+      select: kind.count,
+    })),
+    combine: countsOf,
+  });
   const { map, baselines } = useMemo(() => newItemsOf(favorites, counts), [favorites, counts]);
   useKeyedEffect(pairsKey(baselines), () => {
-    for (const [id, count] of baselines) setSeen(id, count);
+    for (const [id, count] of baselines) kind.setSeen(id, count);
   });
   return map;
-}
-
-function useAnimeNewItems(poll = false): NewItemMap {
-  const favorites = useLibrary(watchedAnime, sameWatched);
-  const counts = useQueries({
-    queries: favorites.map(({ id }) => ({ ...animeDetailQuery(id), ...(poll ? POLLING : {}) })),
-    combine: episodeCounts,
-  });
-  return useNewItemMap(favorites, counts, setSeenEpisodeCount);
-}
-
-function useMangaNewItems(poll = false): NewItemMap {
-  const favorites = useLibrary(watchedManga, sameWatched);
-  const counts = useQueries({
-    queries: favorites.map(({ id }) => ({ ...mangaDetailQuery(id), ...(poll ? POLLING : {}) })),
-    combine: chapterCounts,
-  });
-  return useNewItemMap(favorites, counts, setSeenChapterCount);
 }
 
 /**
  * Anime id to the number of episodes its page lists beyond the seen count, for every favorite
  * of the primary site. Reads each favorite's page through the detail screens' own query, so all
- * of them share one result per title; with `poll` the page is read again every 30 minutes.
- * A hook: call it unconditionally at the top of a component.
+ * of them share one result per title, as a background reader: once, and with `poll` again
+ * every 30 minutes.
  */
-export const watchAnimeFavorites: (poll?: boolean) => NewItemMap = useAnimeNewItems;
+export function useWatchAnimeFavorites(poll = false): NewItemMap {
+  return useWatch(ANIME, poll);
+}
 
-/** Manga id to the number of chapters beyond the seen count; otherwise as `watchAnimeFavorites`. */
-export const watchMangaFavorites: (poll?: boolean) => NewItemMap = useMangaNewItems;
+/** Manga id to the number of chapters beyond the seen count; otherwise as `useWatchAnimeFavorites`. */
+export function useWatchMangaFavorites(poll = false): NewItemMap {
+  return useWatch(MANGA, poll);
+}

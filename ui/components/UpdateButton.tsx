@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { isMobileHost } from './platform.ts';
-import type { AvailableUpdate } from './updateChecker.ts';
+import { isMobileHost } from '../../services/platform.ts';
+import type { AvailableUpdate } from '../../services/updateChecker.ts';
 
 type InstallState = 'idle' | 'busy' | 'error' | 'finish-on-desktop';
 

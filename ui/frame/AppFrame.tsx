@@ -1,6 +1,7 @@
 import { useRef, useState } from 'react';
 import { Outlet, useLocation, useNavigationType } from 'react-router';
-import { NewReleaseNotifier, usePathOpener } from '../watcher/index.ts';
+import { NewReleaseNotifier, usePathOpener } from '../../services/watcher/index.ts';
+import { animePath, mangaPath } from '../components/paths.ts';
 import { BottomTabBar } from './BottomTabBar.tsx';
 import { LibrarySaveBanner } from './LibrarySaveBanner.tsx';
 import { MobileHeader } from './MobileHeader.tsx';
@@ -9,8 +10,8 @@ import { PullToRefresh } from './PullToRefresh.tsx';
 import { ScrollAreaContext } from './scrollArea.ts';
 import { ScrollRestoration } from './ScrollRestoration.tsx';
 import { SideRail } from './SideRail.tsx';
-import { UpdateBannerSlot } from './slots.tsx';
 import { SwipeNavigation } from './SwipeNavigation.tsx';
+import { UpdateBanner } from './UpdateBanner.tsx';
 
 function swipeOf(state: unknown): unknown {
   return typeof state === 'object' && state !== null && 'swipe' in state ? state.swipe : undefined;
@@ -35,11 +36,11 @@ export function AppFrame() {
 
   return (
     <div className="app-frame">
-      <NewReleaseNotifier />
+      <NewReleaseNotifier animePath={animePath} mangaPath={mangaPath} />
       <SideRail />
       <div className="app-column">
         <MobileHeader />
-        <UpdateBannerSlot />
+        <UpdateBanner />
         <LibrarySaveBanner />
         <ScrollAreaContext value={scrollArea}>
           <main ref={scrollArea} className="app-scroll">

@@ -1,6 +1,6 @@
 import { Link, useLocation } from 'react-router';
 import { MAIN_TABS, SHORT_LABELS, activeTabIndex } from './navigation.ts';
-import { NewItemsBadgeSlot } from './slots.tsx';
+import { NewItemsBadge } from './NewItemsBadge.tsx';
 import { TabIndicator } from './TabIndicator.tsx';
 
 /** The narrow window's tab bar over the main tabs, with the moving ball of the current tab. */
@@ -18,7 +18,7 @@ export function BottomTabBar() {
               <Link to={item.to} className="tab-item" aria-current={current ? 'page' : undefined}>
                 <span className="tab-icon-box">
                   <Icon size={21} strokeWidth={current ? 2.4 : 2} />
-                  {item.to === '/favorites' ? <NewItemsBadgeSlot className="tab-badge" /> : null}
+                  {item.to === '/favorites' ? <NewItemsBadge className="tab-badge" /> : null}
                 </span>
                 <span className="tab-label">{SHORT_LABELS[item.to] ?? item.label}</span>
               </Link>

@@ -1,11 +1,11 @@
-import { watchAnimeFavorites, watchMangaFavorites } from './watchers.ts';
+import { useWatchAnimeFavorites, useWatchMangaFavorites } from '../../services/watcher/index.ts';
 
 /**
  * The number of favorites with new episodes or chapters, beside the favorites entry of the
  * navigation; nothing while there are none. Reads the notifier's cached pages without polling.
  */
 export function NewItemsBadge({ className }: { className?: string }) {
-  const count = watchAnimeFavorites().size + watchMangaFavorites().size;
+  const count = useWatchAnimeFavorites().size + useWatchMangaFavorites().size;
   if (count === 0) return null;
   return (
     <span

@@ -1,19 +1,25 @@
 import { useQuery } from '@tanstack/react-query';
 import { act, screen } from '@testing-library/react';
-import { queryKeys } from '../../engine/queryKeys.ts';
+import { BACKGROUND_OBSERVER } from '../../services/backgroundQuery.ts';
 import { frameRoutes } from './routes.tsx';
 import { renderApp, stubFrameEnvironment, touch } from '../testing/frame.tsx';
 
-function Screen({ load }: { load: () => Promise<string> }) {
-  const query = useQuery({ queryKey: queryKeys.home(), queryFn: load });
+/** A screen's query, and one that only a background service reads beside it. */
+function Screen({ load, watch }: { load: () => Promise<string>; watch: () => Promise<string> }) {
+  const query = useQuery({ queryKey: ['layar'], queryFn: load });
+  useQuery({ queryKey: ['latar'], queryFn: watch, ...BACKGROUND_OBSERVER });
   return <p>{query.data ?? 'memuat'}</p>;
 }
 
 async function renderScreen(load = vi.fn(async () => 'isi')) {
-  const app = renderApp(['/'], frameRoutes([{ index: true, element: <Screen load={load} /> }]));
+  const watch = vi.fn(async () => 'latar');
+  const app = renderApp(
+    ['/'],
+    frameRoutes([{ index: true, element: <Screen load={load} watch={watch} /> }]),
+  );
   await act(() => vi.advanceTimersByTimeAsync(0));
   expect(load).toHaveBeenCalledTimes(1);
-  return { ...app, load };
+  return { ...app, load, watch };
 }
 
 function badge(main: HTMLElement) {
@@ -60,14 +66,15 @@ test('a pull short of 64 px springs back without refetching', async () => {
   expect(screen.queryByRole('status')).toBeNull();
 });
 
-test('a full pull refetches the shown queries and spins for at least 600 ms', async () => {
-  const { main, load } = await renderScreen();
+test('a full pull refetches the shown queries, not a background one, and spins for at least 600 ms', async () => {
+  const { main, load, watch } = await renderScreen();
   pull(main, [{ y: 128 }]);
   release(main);
   expect(screen.getByRole('status', { name: 'Menyegarkan' })).toBeTruthy();
   expect(badge(main).style.transform).toBe('translateY(20px)');
   await act(() => vi.advanceTimersByTimeAsync(599));
   expect(load).toHaveBeenCalledTimes(2);
+  expect(watch).toHaveBeenCalledTimes(1);
   expect(screen.getByRole('status', { name: 'Menyegarkan' })).toBeTruthy();
 
   pull(main, [{ y: 200 }]);

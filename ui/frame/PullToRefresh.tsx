@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { RefreshCw } from 'lucide-react';
+import { isShownQuery } from '../../services/backgroundQuery.ts';
 import { useScrollArea } from './scrollArea.ts';
 
 const MAX_PULL = 96;
@@ -15,8 +16,8 @@ interface Pull {
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 /**
- * Pulling the scroll area down from its very top refetches every query a shown screen uses; the
- * indicator spins for at least 600 ms.
+ * Pulling the scroll area down from its very top refetches every query a shown screen uses, not
+ * those only a background service reads; the indicator spins for at least 600 ms.
  */
 export function PullToRefresh() {
   const area = useScrollArea();
@@ -42,7 +43,10 @@ export function PullToRefresh() {
       refreshingRef.current = true;
       setRefreshing(true);
       setDistance(TRIGGER);
-      await Promise.allSettled([queryClient.refetchQueries({ type: 'active' }), wait(MIN_SPIN_MS)]);
+      await Promise.allSettled([
+        queryClient.refetchQueries({ type: 'active', predicate: isShownQuery }),
+        wait(MIN_SPIN_MS),
+      ]);
       refreshingRef.current = false;
       setRefreshing(false);
       setDistance(0);

@@ -2,8 +2,8 @@ import { Link, useLocation } from 'react-router';
 import { INSTALLED_VERSION } from '../../services/updateChecker.ts';
 import { LogoMark } from './LogoMark.tsx';
 import { NAV_ITEMS, isNavItemActive } from './navigation.ts';
+import { NewItemsBadge } from './NewItemsBadge.tsx';
 import { PRODUCT_NAME } from './product.ts';
-import { NewItemsBadgeSlot } from './slots.tsx';
 
 /** The wide window's navigation column. */
 export function SideRail() {
@@ -24,7 +24,7 @@ export function SideRail() {
                 <Link to={item.to} className="rail-link" aria-current={active ? 'page' : undefined}>
                   <Icon size={19} strokeWidth={active ? 2.4 : 2} />
                   <span className="rail-label">{item.label}</span>
-                  {item.to === '/favorites' ? <NewItemsBadgeSlot className="rail-badge" /> : null}
+                  {item.to === '/favorites' ? <NewItemsBadge className="rail-badge" /> : null}
                 </Link>
               </li>
             );

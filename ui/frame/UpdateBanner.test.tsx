@@ -1,11 +1,14 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
-import { relaunch } from '../bridge/process.ts';
-import { checkForUpdate, downloadAndInstall } from '../bridge/updater.ts';
-import { renderApp, stubFrameEnvironment } from '../ui/testing/frame.tsx';
-import { hostUpdate as release } from './fixtures.ts';
+import { relaunch } from '../../bridge/process.ts';
+import { checkForUpdate, downloadAndInstall } from '../../bridge/updater.ts';
+import { hostUpdate as release } from '../../services/fixtures.ts';
+import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 
-vi.mock('../bridge/process.ts', () => ({ relaunch: vi.fn() }));
-vi.mock('../bridge/updater.ts', () => ({ checkForUpdate: vi.fn(), downloadAndInstall: vi.fn() }));
+vi.mock('../../bridge/process.ts', () => ({ relaunch: vi.fn() }));
+vi.mock('../../bridge/updater.ts', () => ({
+  checkForUpdate: vi.fn(),
+  downloadAndInstall: vi.fn(),
+}));
 
 const BANNER_TEXT = 'Sorvani 0.5.0 sudah tersedia.';
 const banner = () =>

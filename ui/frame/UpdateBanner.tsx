@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { UpdateButton } from './UpdateButton.tsx';
-import { updateQuery } from './updateQuery.ts';
+import { updateQuery } from '../../services/updateQuery.ts';
+import { UpdateButton } from '../components/UpdateButton.tsx';
 
 /**
  * Announces a newer version above the page content. Its query is the run's one update check;

@@ -4,8 +4,8 @@ import { fetchMangaDetail } from '../../engine/komiku/index.ts';
 import { fetchAnimeDetail } from '../../engine/otakudesu/index.ts';
 import { favoriteRow, libraryWith, mangaFavoriteRow } from '../../library/fixtures.ts';
 import { commitLibrary, type LibraryState } from '../../library/index.ts';
+import { fakeDetailSource } from '../../services/watcher/fakeSource.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
-import { fakeDetailSource } from '../watcher/fakeSource.ts';
 import { sortByNewCount } from './sortByNewCount.ts';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({

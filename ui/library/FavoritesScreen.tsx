@@ -2,9 +2,9 @@ import type { ReactNode } from 'react';
 import { BookOpen, Heart } from 'lucide-react';
 import { Link } from 'react-router';
 import { useLibrary } from '../../library/index.ts';
+import { useWatchAnimeFavorites, useWatchMangaFavorites } from '../../services/watcher/index.ts';
 import { AnimeCard, EmptyState, KindTabs, useKindTab } from '../components/index.ts';
 import { MangaCard } from '../manga/MangaCard.tsx';
-import { watchAnimeFavorites, watchMangaFavorites } from '../watcher/index.ts';
 import { sortByNewCount } from './sortByNewCount.ts';
 
 interface FavoritesGridProps<T> {
@@ -124,8 +124,8 @@ function MangaFavorites({ newCounts }: { newCounts: ReadonlyMap<string, number> 
  */
 export function FavoritesScreen() {
   const [kind, chooseKind] = useKindTab();
-  const newEpisodes = watchAnimeFavorites();
-  const newChapters = watchMangaFavorites();
+  const newEpisodes = useWatchAnimeFavorites();
+  const newChapters = useWatchMangaFavorites();
   return (
     <>
       <header className="library-header">

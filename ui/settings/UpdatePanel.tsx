@@ -1,8 +1,8 @@
 import { useQuery } from '@tanstack/react-query';
 import { RefreshCw } from 'lucide-react';
 import { INSTALLED_VERSION } from '../../services/updateChecker.ts';
-import { UpdateButton } from '../../services/UpdateButton.tsx';
 import { updateQuery } from '../../services/updateQuery.ts';
+import { UpdateButton } from '../components/UpdateButton.tsx';
 import { SettingsPanel } from './SettingsPanel.tsx';
 
 /** The installed version and the run's update check, which the user can run again. */
