@@ -1,5 +1,4 @@
 import { focusManager, QueryClient, QueryObserver } from '@tanstack/react-query';
-import { waitFor } from '@testing-library/react';
 import { checkForUpdate } from '../bridge/updater.ts';
 import { updateQuery } from './updateQuery.ts';
 
@@ -7,14 +6,21 @@ vi.mock('../bridge/updater.ts', () => ({ checkForUpdate: vi.fn(), downloadAndIns
 
 let client: QueryClient;
 
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
 beforeEach(() => {
+  vi.useFakeTimers();
   vi.resetAllMocks();
   client = new QueryClient();
+  // Mounted as the application's provider mounts it, so that a refocus reaches the queries.
+  client.mount();
 });
 
 afterEach(() => {
+  client.unmount();
   client.clear();
   focusManager.setFocused(undefined);
+  vi.useRealTimers();
 });
 
 it('is the app-update query, never stale, not retried, not refetched on focus', () => {
@@ -28,12 +34,14 @@ it('checks once per run however often it is observed or the window refocuses', a
   vi.mocked(checkForUpdate).mockResolvedValue(null);
   const first = new QueryObserver(client, updateQuery);
   const stop = first.subscribe(() => undefined);
-  await waitFor(() => expect(first.getCurrentResult().status).toBe('success'));
+  await settle();
+  expect(first.getCurrentResult().status).toBe('success');
 
   const second = new QueryObserver(client, updateQuery);
   const stopSecond = second.subscribe(() => undefined);
   focusManager.setFocused(false);
   focusManager.setFocused(true);
+  await settle();
   expect(second.getCurrentResult().data).toBeNull();
   expect(checkForUpdate).toHaveBeenCalledTimes(1);
 
@@ -49,7 +57,8 @@ it('checks once however the cache is refreshed, and a failure stays for the run'
   const stopBanner = banner.subscribe(() => undefined);
   // A changed source origin invalidates every query while the first check is still running.
   await client.invalidateQueries();
-  await waitFor(() => expect(banner.getCurrentResult().status).toBe('error'));
+  await settle();
+  expect(banner.getCurrentResult().status).toBe('error');
 
   await client.invalidateQueries();
   // A pull to refresh refetches every query in use.
@@ -58,7 +67,7 @@ it('checks once however the cache is refreshed, and a failure stays for the run'
   const stopSettings = settings.subscribe(() => undefined);
   focusManager.setFocused(false);
   focusManager.setFocused(true);
-  await new Promise((resolve) => setTimeout(resolve, 10));
+  await settle();
 
   expect(checkForUpdate).toHaveBeenCalledTimes(1);
   expect(settings.getCurrentResult()).toMatchObject({ status: 'error', fetchStatus: 'idle' });
@@ -76,7 +85,8 @@ it('keeps a failure without retrying', async () => {
   vi.mocked(checkForUpdate).mockRejectedValue(new Error('Could not resolve host: github.com'));
   const observer = new QueryObserver(client, updateQuery);
   const stop = observer.subscribe(() => undefined);
-  await waitFor(() => expect(observer.getCurrentResult().status).toBe('error'));
+  await settle();
+  expect(observer.getCurrentResult().status).toBe('error');
   expect(observer.getCurrentResult().error?.message).toBe('Could not resolve host: github.com');
   expect(checkForUpdate).toHaveBeenCalledTimes(1);
   stop();

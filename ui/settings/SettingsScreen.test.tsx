@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { openFileDialog, saveFileDialog } from '../../bridge/dialog.ts';
 import { readTextFile, writeTextFile } from '../../bridge/fs.ts';
 import { openUrl } from '../../bridge/opener.ts';
@@ -24,7 +24,6 @@ vi.mock('../../bridge/updater.ts', () => ({
 }));
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
-const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 /** A promise and the functions that settle it, for an operation the test holds open. */
 function pending<T>() {
@@ -39,12 +38,15 @@ function pending<T>() {
 
 async function openSettings() {
   const app = renderApp(['/settings']);
-  await flush();
+  await screen.findByRole('heading', { name: 'Pengaturan' });
   return app;
 }
 
 const panel = (name: string) => screen.getByRole('region', { name });
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+
+/** Waits until the file action that disabled the button is over. */
+const finished = (name: string) => waitFor(() => expect(button(name).disabled).toBe(false));
 
 beforeEach(() => {
   stubFrameEnvironment({ narrow: false });
@@ -130,13 +132,13 @@ describe('the backup panel', () => {
 
     vi.mocked(openFileDialog).mockResolvedValueOnce('/tmp/gambar.json');
     fireEvent.click(button('Impor backup'));
-    await flush();
+    await finished('Impor backup');
     expect(screen.getByRole('alert').textContent).toBe('File ini bukan backup Sorvani yang valid.');
     expect(screen.getByRole('alert').className).toContain('is-error');
 
     vi.mocked(openFileDialog).mockResolvedValueOnce('/tmp/cadangan.json');
     fireEvent.click(button('Impor backup'));
-    await flush();
+    await finished('Impor backup');
     expect(screen.queryByRole('alert')).toBeNull();
     const status = within(panel('Backup data')).getByRole('status');
     expect(status.textContent).toBe('Backup digabung: 2 riwayat dan 0 favorit dari file.');
@@ -148,7 +150,7 @@ describe('the backup panel', () => {
     await openSettings();
     vi.mocked(saveFileDialog).mockResolvedValueOnce('/tmp/sorvani.json');
     fireEvent.click(button('Ekspor backup'));
-    await flush();
+    await finished('Ekspor backup');
     expect(message()?.textContent).toBe('Backup tersimpan di /tmp/sorvani.json');
     expect(JSON.parse(new TextDecoder().decode(files.get('/tmp/sorvani.json')))).toEqual(
       currentLibrary(),
@@ -170,7 +172,7 @@ describe('the backup panel', () => {
     vi.mocked(writeTextFile).mockRejectedValueOnce(new Error('Permission denied'));
     await openSettings();
     fireEvent.click(button('Ekspor backup'));
-    await flush();
+    await finished('Ekspor backup');
     expect(screen.getByRole('alert').textContent).toBe('Terjadi kesalahan saat memproses file.');
   });
 });
@@ -207,8 +209,7 @@ describe('the update panel', () => {
     const check = pending<null>();
     vi.mocked(checkForUpdate).mockReturnValueOnce(check.promise);
     fireEvent.click(button('Cek pembaruan'));
-    await flush();
-    expect(button('Mengecek…').disabled).toBe(true);
+    expect((await screen.findByRole('button', { name: 'Mengecek…' })).disabled).toBe(true);
     expect(screen.queryByText(/Tidak bisa mengecek/)).toBeNull();
     await act(async () => check.resolve(null));
     expect(await screen.findByText('Sudah versi terbaru.')).toBeTruthy();
@@ -234,8 +235,8 @@ describe('the donation panel', () => {
     const { main } = await openSettings();
     expect(panels(main)).toEqual(['Kualitas video', 'Backup data', 'Pembaruan', 'Dukung Sorvani']);
     fireEvent.click(button('Traktir di Saweria'));
-    await flush();
     expect(openUrl).toHaveBeenCalledWith('https://saweria.test/sorvani');
+    await act(() => expect(vi.mocked(openUrl).mock.results[0].value).rejects.toThrow());
     expect(screen.queryByRole('alert')).toBeNull();
   });
 });
@@ -254,11 +255,11 @@ describe('an unreadable library of an earlier start', () => {
     expect(within(region).queryByRole('button', { name: 'Hapus salinan' })).toBeNull();
 
     fireEvent.click(button('Simpan sebagai file'));
-    await flush();
+    await finished('Simpan sebagai file');
     expect(within(region).queryByRole('button', { name: 'Hapus salinan' })).toBeNull();
 
     fireEvent.click(button('Simpan sebagai file'));
-    await flush();
+    await finished('Simpan sebagai file');
     expect(written).toHaveBeenCalledWith('/tmp/lama.json', unreadable);
     expect(within(region).getByRole('status').textContent).toBe(
       'Backup tersimpan di /tmp/lama.json',
