@@ -209,7 +209,8 @@ describe('the update panel', () => {
     const check = pending<null>();
     vi.mocked(checkForUpdate).mockReturnValueOnce(check.promise);
     fireEvent.click(button('Cek pembaruan'));
-    expect((await screen.findByRole('button', { name: 'Mengecek…' })).disabled).toBe(true);
+    await screen.findByRole('button', { name: 'Mengecek…' });
+    expect(button('Mengecek…').disabled).toBe(true);
     expect(screen.queryByText(/Tidak bisa mengecek/)).toBeNull();
     await act(async () => check.resolve(null));
     expect(await screen.findByText('Sudah versi terbaru.')).toBeTruthy();
