@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { relaunch } from '../../bridge/process.ts';
 import { checkForUpdate, downloadAndInstall } from '../../bridge/updater.ts';
 import { hostUpdate as release } from '../../services/fixtures.ts';
@@ -13,10 +13,10 @@ vi.mock('../../bridge/updater.ts', () => ({
 const BANNER_TEXT = 'Sorvani 0.5.0 sudah tersedia.';
 const banner = () =>
   (screen.queryByText(BANNER_TEXT)?.closest('.update-banner') ?? null) as HTMLElement;
-const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 beforeEach(() => stubFrameEnvironment({ narrow: false }));
 afterEach(() => {
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.resetAllMocks();
 });
@@ -25,10 +25,10 @@ it.each<[string, () => void]>([
   ['no newer release', () => vi.mocked(checkForUpdate).mockResolvedValue(null)],
   ['a failed check', () => vi.mocked(checkForUpdate).mockRejectedValue(new Error('offline'))],
 ])('shows nothing after %s', async (_name, arrange) => {
+  vi.useFakeTimers();
   arrange();
   renderApp(['/']);
-  await flush();
-  await flush();
+  await act(() => vi.advanceTimersByTimeAsync(0));
   expect(checkForUpdate).toHaveBeenCalledTimes(1);
   expect(banner()).toBeNull();
 });
@@ -43,14 +43,14 @@ it('installs from the banner: busy, a failure beside the button, then a retry th
   fireEvent.click(within(banner()).getByRole('button', { name: 'Perbarui' }));
   const busy = within(banner()).getByRole('button', { name: 'Memasang…' }) as HTMLButtonElement;
   expect(busy.disabled).toBe(true);
-  await flush();
-  expect(within(banner()).getByRole('alert').textContent).toBe('Gagal memperbarui. Coba lagi.');
+  expect((await within(banner()).findByRole('alert')).textContent).toBe(
+    'Gagal memperbarui. Coba lagi.',
+  );
   expect(relaunch).not.toHaveBeenCalled();
 
   fireEvent.click(within(banner()).getByRole('button', { name: 'Perbarui' }));
-  await flush();
+  await waitFor(() => expect(relaunch).toHaveBeenCalledTimes(1));
   expect(downloadAndInstall).toHaveBeenLastCalledWith(release);
-  expect(relaunch).toHaveBeenCalledTimes(1);
   expect(within(banner()).queryByRole('alert')).toBeNull();
 });
 
@@ -60,8 +60,7 @@ it('tells the user to finish in the desktop installer when the package was opene
   renderApp(['/']);
   await screen.findByText(BANNER_TEXT);
   fireEvent.click(within(banner()).getByRole('button', { name: 'Perbarui' }));
-  await flush();
-  expect(within(banner()).getByText(/pemasang aplikasi sistem/).textContent).toBe(
+  expect((await within(banner()).findByText(/pemasang aplikasi sistem/)).textContent).toBe(
     'Paket pembaruan sudah dibuka di pemasang aplikasi sistem. Selesaikan pemasangannya di sana, lalu buka ulang Sorvani.',
   );
   expect(relaunch).not.toHaveBeenCalled();

@@ -1,4 +1,4 @@
-import { act, screen, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fetchMangaDetail } from '../../engine/komiku/index.ts';
 import { fetchAnimeDetail } from '../../engine/otakudesu/index.ts';
@@ -21,8 +21,6 @@ vi.mock('../../engine/komiku/index.ts', async (original) => ({
 // default five seconds.
 vi.setConfig({ testTimeout: 20_000 });
 
-const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-
 let source: ReturnType<typeof fakeDetailSource>;
 
 beforeEach(() => {
@@ -42,8 +40,7 @@ async function openFavorites(
   commitLibrary(libraryWith(library));
   for (const [id, count] of Object.entries(listed)) source.listed.set(id, count);
   renderApp([path]);
-  await flush();
-  await flush();
+  await screen.findByRole('heading', { name: 'Favorit' });
 }
 
 const chip = (name: RegExp) =>
@@ -81,7 +78,9 @@ test('anime favorites with new episodes come first with their badge; the tab cou
     },
     { a: 13, b: 8, c: 6 },
   );
-  expect(cards('Anime favorit')).toEqual(['Angin +3 baru', 'Cahaya +1 baru', 'Bintang']);
+  await waitFor(() =>
+    expect(cards('Anime favorit')).toEqual(['Angin +3 baru', 'Cahaya +1 baru', 'Bintang']),
+  );
   expect(chip(/^Anime/).querySelector('.kind-tabs-badge')?.textContent).toBe('2');
   expect(chip(/^Komik/).querySelector('.kind-tabs-badge')).toBeNull();
 });
@@ -96,7 +95,7 @@ test('a favorite whose page is not read yet, or fails, has no badge and keeps it
     },
     { baru: 3 },
   );
-  expect(cards('Anime favorit')).toEqual(['Baru +2 baru', 'Gagal']);
+  await waitFor(() => expect(cards('Anime favorit')).toEqual(['Baru +2 baru', 'Gagal']));
   expect(chip(/^Anime/).textContent).toBe('Anime1');
 });
 
@@ -111,7 +110,9 @@ test('the komik tab shows manga favorites ordered by new chapters, linking to th
     { 'manga:senja': 3, 'manga:awan': 40 },
     '/favorites?tab=komik',
   );
-  expect(cards('Komik favorit')).toEqual(['Kota Awan +2 baru', 'Pedang Senja']);
+  await waitFor(() =>
+    expect(cards('Komik favorit')).toEqual(['Kota Awan +2 baru', 'Pedang Senja']),
+  );
   expect(screen.getByRole('link', { name: /Kota Awan/ })).toHaveProperty('pathname', '/manga/awan');
   expect(chip(/^Komik/).querySelector('.kind-tabs-badge')?.textContent).toBe('1');
 });
