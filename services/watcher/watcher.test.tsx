@@ -21,8 +21,8 @@ import {
 } from '../../library/index.ts';
 import { animePath, mangaPath } from '../../ui/components/paths.ts';
 import { NewItemsBadge } from '../../ui/frame/NewItemsBadge.tsx';
+import { fakeDetailSource } from '../../ui/testing/fakeDetailSource.ts';
 import { isShownQuery } from '../backgroundQuery.ts';
-import { fakeDetailSource } from './fakeSource.ts';
 import { NewReleaseNotifier, useWatchAnimeFavorites, useWatchMangaFavorites } from './index.ts';
 import { POLL_INTERVAL_MS } from './watchers.ts';
 

@@ -1,6 +1,6 @@
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { ApiError } from '../../engine/apiError.ts';
-import { detail } from '../../ui/anime/testSupport.ts';
+import { detail } from '../anime/testSupport.ts';
 
 /**
  * The sites as the watcher tests see them: how many episodes or chapters each title's page lists
