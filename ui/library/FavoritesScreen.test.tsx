@@ -4,7 +4,7 @@ import { fetchMangaDetail } from '../../engine/komiku/index.ts';
 import { fetchAnimeDetail } from '../../engine/otakudesu/index.ts';
 import { favoriteRow, libraryWith, mangaFavoriteRow } from '../../library/fixtures.ts';
 import { commitLibrary, type LibraryState } from '../../library/index.ts';
-import { fakeDetailSource } from '../../services/watcher/fakeSource.ts';
+import { fakeDetailSource } from '../testing/fakeDetailSource.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 import { sortByNewCount } from './sortByNewCount.ts';
 
