@@ -1,13 +1,14 @@
 import { useQuery } from '@tanstack/react-query';
 import { act, screen } from '@testing-library/react';
+import { queryKeys } from '../../engine/queryKeys.ts';
 import { BACKGROUND_OBSERVER } from '../../services/backgroundQuery.ts';
 import { frameRoutes } from './routes.tsx';
 import { renderApp, stubFrameEnvironment, touch } from '../testing/frame.tsx';
 
 /** A screen's query, and one that only a background service reads beside it. */
 function Screen({ load, watch }: { load: () => Promise<string>; watch: () => Promise<string> }) {
-  const query = useQuery({ queryKey: ['layar'], queryFn: load });
-  useQuery({ queryKey: ['latar'], queryFn: watch, ...BACKGROUND_OBSERVER });
+  const query = useQuery({ queryKey: queryKeys.home(), queryFn: load });
+  useQuery({ queryKey: queryKeys.schedule(), queryFn: watch, ...BACKGROUND_OBSERVER });
   return <p>{query.data ?? 'memuat'}</p>;
 }
 
