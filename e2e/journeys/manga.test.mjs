@@ -9,6 +9,7 @@ import { By, Key } from 'selenium-webdriver';
 import { launchApp, settle } from '../support/app.mjs';
 import { click, findByText, until } from '../support/page.mjs';
 import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
+import { pageBoxes } from '../support/reader.mjs';
 
 const ARTIFACTS = 'build/artifacts';
 const LOCKED_VIEWPORT =
@@ -50,20 +51,6 @@ const readingRow = (driver, mangaId) =>
      return library?.reading.find((row) => row.mangaId === arguments[0]) ?? null;`,
     mangaId,
   );
-
-/**
- * Where each page of the reader stands against the scroll area: its top and bottom in pixels
- * below the area's top edge, and whether its picture has arrived.
- */
-const pageBoxes = (driver) =>
-  driver.executeScript(`
-    const area = document.querySelector('main').getBoundingClientRect();
-    return [...document.querySelectorAll('[data-page-index]')].map((page) => {
-      const box = page.getBoundingClientRect();
-      const img = page.querySelector('img');
-      return { top: box.top - area.top, bottom: box.bottom - area.top,
-               loaded: !!img && img.complete && img.naturalWidth > 0 };
-    });`);
 
 /** The page the reader counts as current: the first whose bottom is below the 80 px line. */
 const pageAtLine = async (driver) => (await pageBoxes(driver)).findIndex((b) => b.bottom > 80);
