@@ -1,14 +1,26 @@
 // The new-release watcher in the real window with the real notification daemon: a favorite
 // whose page lists more episodes or chapters at the next poll raises one desktop notification,
 // while the window is hidden; activating it brings the window back on the title's screen, and
-// the count beside "Favorit" goes once the user has seen the page.
+// the count beside "Favorit" goes once the user has seen the page. With forty favorites the
+// watcher reads each page once when it comes and once per poll, and nothing more: not for a
+// pull to refresh, nor for the window showing again after the pages went stale.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
-import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
+import { keys, pressUntilClosed, waitForChooser } from '../support/fileChooser.mjs';
+import {
+  overrideFixture,
+  pointSourcesAtFixtures,
+  receivedRequests,
+  resetFixtures,
+} from '../support/fixtures.mjs';
+import { click, findByText } from '../support/page.mjs';
+import { pullToRefresh } from '../support/pull.mjs';
 
 const POLL_INTERVAL_MS = 30 * 60_000;
 
@@ -29,12 +41,17 @@ async function until(what, probe, timeoutMs = 10_000) {
 }
 
 /**
- * The page's clock for the poll: every interval of 30 minutes the page starts from now on is
- * recorded, and `__passPollInterval()` runs each one as if its 30 minutes had passed (answering
- * how many ran). Other timers are left alone.
+ * The page's clock: `__advanceClock(ms)` moves Date.now forward, so every cached page ages by
+ * that much at once. Every interval of 30 minutes the page starts from now on is recorded, and
+ * `__passPollInterval()` moves the clock by 30 minutes and runs each one (answering how many
+ * ran). Other timers keep their own pace.
  */
 const POLL_CLOCK = `
   const interval = arguments[0];
+  const now = Date.now.bind(Date);
+  let offset = 0;
+  Date.now = () => now() + offset;
+  window.__advanceClock = (ms) => { offset += ms; };
   const every = window.setInterval.bind(window);
   const stop = window.clearInterval.bind(window);
   const polls = new Map();
@@ -48,6 +65,7 @@ const POLL_CLOCK = `
     stop(id);
   };
   window.__passPollInterval = () => {
+    offset += interval;
     for (const callback of polls.values()) callback();
     return polls.size;
   };
@@ -213,5 +231,108 @@ test('new episodes and chapters of favorites are announced and open their screen
   } finally {
     await app.quit();
     await resetFixtures();
+  }
+});
+
+const FAVORITES = 40;
+const favoriteIds = Array.from(
+  { length: FAVORITES },
+  (_, i) => `judul-${String(i + 1).padStart(2, '0')}-sub-indo`,
+);
+
+/** How many times the anime site was asked for one of the forty favorites' pages. */
+const detailReads = async () =>
+  (await receivedRequests()).filter(
+    ({ site, path }) => site === 'otakudesu' && /^\/anime\/judul-\d+-sub-indo\/$/.test(path),
+  ).length;
+
+/** The reads so far, once they reach `least` and then a while has passed without more. */
+async function settledReads(least) {
+  let reads;
+  await until(`${least} reads`, async () => (reads = await detailReads()) >= least, 30_000).catch(
+    (error) => {
+      throw new Error(`${error.message}: ${reads} reads`);
+    },
+  );
+  await pause(3000);
+  return detailReads();
+}
+
+test('forty favorites: one read each when they come and at each poll, none for a pull or a refocus', async () => {
+  await resetFixtures();
+  const page = readFileSync(KINDS[0].page, 'utf8');
+  for (const id of favoriteIds) {
+    await overrideFixture('otakudesu', `/anime/${id}/`, { contentType: HTML, body: page });
+  }
+  const folder = mkdtempSync(join(tmpdir(), 'sorvani-watcher-'));
+  const backup = join(folder, 'empat-puluh-favorit.json');
+  writeFileSync(
+    backup,
+    JSON.stringify({
+      version: 1,
+      history: [],
+      favorites: favoriteIds.map((animeId, i) => ({
+        animeId,
+        title: `Judul ${i + 1}`,
+        addedAt: i + 1,
+        seenEpisodeCount: 2,
+      })),
+    }),
+  );
+  const app = await launchApp();
+  const { driver } = app;
+  try {
+    await pointSourcesAtFixtures(driver);
+    await driver.manage().window().setRect({ width: 1100, height: 700 });
+    await click(driver, '.side-rail a', 'Pengaturan');
+    await findByText(driver, 'h1', 'Pengaturan');
+    // The clock goes in before the favorites come, so it records their polls: they come from a
+    // backup, as a user restores one, since favorites stored before the start would be polled
+    // by timers set before the clock.
+    await driver.executeScript(POLL_CLOCK, POLL_INTERVAL_MS);
+
+    await click(driver, '.settings-panel button', 'Impor backup');
+    const chooser = await waitForChooser();
+    keys(chooser, ['key', 'ctrl+l'], ['type', backup]);
+    await pressUntilClosed(chooser, 'Return');
+    await findByText(
+      driver,
+      '.settings-message',
+      `Backup digabung: 0 riwayat dan ${FAVORITES} favorit dari file.`,
+    );
+    const reads = { arrived: await settledReads(FAVORITES) };
+
+    await pullToRefresh(driver);
+    reads.pulled = await settledReads(FAVORITES);
+
+    // Past the pages' freshness, short of the next poll.
+    await driver.executeScript('window.__advanceClock(arguments[0])', POLL_INTERVAL_MS / 2);
+    const xWindow = shownWindow();
+    const visibility = () => driver.executeScript('return document.visibilityState');
+    x('xdotool', 'windowunmap', '--sync', xWindow);
+    await until('the page hidden', async () => (await visibility()) === 'hidden');
+    x('xdotool', 'windowmap', '--sync', xWindow);
+    await until('the page shown', async () => (await visibility()) === 'visible');
+    reads.refocused = await settledReads(FAVORITES);
+
+    reads.polls = await driver.executeScript('return window.__passPollInterval()');
+    reads.polled = await settledReads(2 * FAVORITES);
+    assert.deepEqual(
+      reads,
+      {
+        arrived: FAVORITES,
+        pulled: FAVORITES,
+        refocused: FAVORITES,
+        polls: FAVORITES,
+        polled: 2 * FAVORITES,
+      },
+      'detail reads in all: when the favorites came, after a pull to refresh on the settings ' +
+        "screen, after the window was hidden and shown again past the pages' freshness; the " +
+        'polls that ran, and the reads after them',
+    );
+  } finally {
+    await app.quit();
+    await resetFixtures();
+    rmSync(folder, { recursive: true, force: true });
   }
 });
