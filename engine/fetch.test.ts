@@ -176,6 +176,28 @@ describe('failures', () => {
     }
   });
 
+  it.each([
+    ['pages', 'https://komiku.org'],
+    ['listing host', 'https://api.komiku.org'],
+  ])('names the manga site in every failure of its %s', async (_name, origin) => {
+    const at = (path: string) => `${origin}${path}`;
+    const status = await apiFailure(fetchDocument(at('/fault-500/')));
+    expect([status.message, status.status]).toEqual([
+      'Sumber komik mengembalikan error (500).',
+      500,
+    ]);
+    expect((await apiFailure(fetchDocument(at('/fault-empty/')))).message).toBe(
+      'Sumber komik mengembalikan halaman kosong.',
+    );
+    expect(
+      (await apiFailure(postForm(at('/x/'), { action: 'fault-not-json' }, at('/')))).message,
+    ).toBe('Respons sumber komik bukan JSON yang valid.');
+    useHost(() => Promise.reject(new HostError('Could not resolve host')));
+    expect((await apiFailure(fetchDocument(at('/')))).message).toBe(
+      'Tidak dapat terhubung ke sumber komik. Periksa koneksi internet.',
+    );
+  });
+
   it('counts a redirect the host did not follow as a failing status', async () => {
     fixtures.override('otakudesu', '/lama/', { status: 301 });
     const error = await apiFailure(fetchSource(page('/lama/')));
@@ -293,6 +315,11 @@ describe('time-out', () => {
     ['fetchDocument', () => fetchDocument(page('/fault-stall/')), NO_ANSWER],
     ['fetchJson', () => fetchJson(page('/fault-stall/')), JSON_INVALID],
     ['postForm', () => postFault('stall'), FORM_JSON_INVALID],
+    [
+      "the manga site's page",
+      () => fetchDocument('https://komiku.org/fault-stall/'),
+      'Sumber komik tidak merespons. Coba lagi nanti.',
+    ],
   ])('%s fails when the body stalls past the time-out', async (_name, run, message) => {
     const result = apiFailure(run());
     await vi.advanceTimersByTimeAsync(REQUEST_TIMEOUT_MS);

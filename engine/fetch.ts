@@ -1,5 +1,6 @@
 import { hostFetch } from '../bridge/http.ts';
 import { ApiError } from './apiError.ts';
+import { mangaListingOrigin, mangaSiteOrigin } from './registry.ts';
 import { parseUrl } from './url.ts';
 
 /** The user agent every source request carries unless the caller names its own. */
@@ -12,11 +13,23 @@ export const REQUEST_TIMEOUT_MS = 20_000;
 /** Largest body the engine reads; a larger one is refused before it fills the memory. */
 export const MAX_BODY_BYTES = 16 * 1024 * 1024;
 
-const NO_ANSWER = 'Sumber anime tidak merespons. Coba lagi nanti.';
-const NO_CONNECTION = 'Tidak dapat terhubung ke sumber anime. Periksa koneksi internet.';
-const EMPTY_PAGE = 'Sumber anime mengembalikan halaman kosong.';
+/** What the messages call a source: the manga site is "komik", every other source "anime". */
+type SourceWord = 'anime' | 'komik';
+
+/** The word for the source a request went to, by the origin of its address. */
+function sourceWordOf(url: string): SourceWord {
+  const origin = parseUrl(url)?.origin;
+  return origin === mangaSiteOrigin() || origin === mangaListingOrigin() ? 'komik' : 'anime';
+}
+
+const noAnswer = (word: SourceWord) => `Sumber ${word} tidak merespons. Coba lagi nanti.`;
+const noConnection = (word: SourceWord) =>
+  `Tidak dapat terhubung ke sumber ${word}. Periksa koneksi internet.`;
+const errorStatus = (word: SourceWord, status: number) =>
+  `Sumber ${word} mengembalikan error (${status}).`;
+const emptyPage = (word: SourceWord) => `Sumber ${word} mengembalikan halaman kosong.`;
 const JSON_INVALID = 'Respons bukan JSON yang valid.';
-const FORM_JSON_INVALID = 'Respons sumber anime bukan JSON yang valid.';
+const formJsonInvalid = (word: SourceWord) => `Respons sumber ${word} bukan JSON yang valid.`;
 
 export interface SourceRequestInit {
   /** GET when absent. */
@@ -86,16 +99,15 @@ async function send(url: string, init: SourceRequestInit): Promise<[Response, Bu
     });
   } catch (error) {
     budget.end();
-    throw unlessCancelled(
-      error,
-      signal,
-      () => new ApiError(budget.timedOut() ? NO_ANSWER : NO_CONNECTION),
-    );
+    throw unlessCancelled(error, signal, () => {
+      const word = sourceWordOf(url);
+      return new ApiError(budget.timedOut() ? noAnswer(word) : noConnection(word));
+    });
   }
   if (!response.ok) {
     budget.end();
     void response.body?.cancel().catch(() => undefined);
-    throw new ApiError(`Sumber anime mengembalikan error (${response.status}).`, response.status);
+    throw new ApiError(errorStatus(sourceWordOf(url), response.status), response.status);
   }
   return [response, budget];
 }
@@ -172,9 +184,9 @@ export async function fetchDocument(url: string, signal?: AbortSignal): Promise<
   try {
     text = await readText(response, budget);
   } catch (error) {
-    throw unlessCancelled(error, signal, () => new ApiError(NO_ANSWER));
+    throw unlessCancelled(error, signal, () => new ApiError(noAnswer(sourceWordOf(url))));
   }
-  if (text.trim() === '') throw new ApiError(EMPTY_PAGE);
+  if (text.trim() === '') throw new ApiError(emptyPage(sourceWordOf(url)));
   return parseDocument(text, url);
 }
 
@@ -216,5 +228,5 @@ export async function postForm(
   headers.Referer = referer;
   const body = new URLSearchParams(fields).toString();
   const [response, budget] = await send(endpoint, { method: 'POST', headers, body, signal });
-  return readJson(response, budget, signal, FORM_JSON_INVALID);
+  return readJson(response, budget, signal, formJsonInvalid(sourceWordOf(endpoint)));
 }

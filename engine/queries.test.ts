@@ -185,10 +185,14 @@ test.each<[string, AnyQuery]>([
 
 describe('retries', () => {
   const SERVER_ERROR = { name: 'ApiError', message: 'Sumber anime mengembalikan error (500).' };
+  const MANGA_SERVER_ERROR = {
+    ...SERVER_ERROR,
+    message: 'Sumber komik mengembalikan error (500).',
+  };
 
   test.each<[string, AnyQuery, number[], object]>([
     ['episode page', episodeQuery('fault-500'), [0, 1000, 3000, 7000], SERVER_ERROR],
-    ['chapter', chapterPagesQuery('fault-500'), [0, 1000, 3000, 7000], SERVER_ERROR],
+    ['chapter', chapterPagesQuery('fault-500'), [0, 1000, 3000, 7000], MANGA_SERVER_ERROR],
     [
       'series page without its title',
       animeDetailQuery('judul-hilang-sub-indo'),

@@ -68,7 +68,7 @@ describe('fetchMangaDetail', () => {
 
   it('passes on the status of a page the site does not have', async () => {
     await expect(fetchMangaDetail('tidak-ada')).rejects.toMatchObject({
-      message: 'Sumber anime mengembalikan error (404).',
+      message: 'Sumber komik mengembalikan error (404).',
       status: 404,
     });
   });

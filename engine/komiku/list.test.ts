@@ -100,7 +100,7 @@ describe('fetchMangaList', () => {
   it('passes the fetch failures on', async () => {
     await expect(fetchMangaList('fault-500')).rejects.toMatchObject({
       name: 'ApiError',
-      message: 'Sumber anime mengembalikan error (500).',
+      message: 'Sumber komik mengembalikan error (500).',
       status: 500,
     });
   });
