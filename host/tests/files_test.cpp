@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -64,6 +72,21 @@ std::string text_of(const bridge::Reply& reply) {
   return std::string(reply.bytes.begin(), reply.bytes.end());
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
 TEST_F(TextFiles, AGrantedFileCanBeReadAndWritten) {
   bridge::Reply reply = read(backup());
   ASSERT_EQ(reply.kind, bridge::Reply::Kind::Bytes) << reply.error;
@@ -79,8 +102,23 @@ TEST_F(TextFiles, AGrantedFileCanBeReadAndWritten) {
 TEST_F(TextFiles, APathPickedInTheSaveDialogIsCreatedOnWrite) {
   const fs::path fresh = dir() / "picked" / "new-backup.json";
   grant(fresh);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
   ASSERT_TRUE(write(fresh, "{}").ok());
   EXPECT_EQ(text_of(read(fresh)), "{}");
+  EXPECT_EQ(mode_of(fresh), 0666 & ~mask);
+  EXPECT_EQ(names_in(dir() / "picked"),
+            (std::vector<std::string>{"backup.json", "new-backup.json"}));
+}
+
+TEST_F(TextFiles, AWriteReplacesTheFileWholeAndKeepsItsMode) {
+  fs::permissions(backup(), fs::perms::owner_read | fs::perms::owner_write);
+  for (const std::string& text : {std::string(300000, 'a'), std::string("{}"), std::string()}) {
+    ASSERT_TRUE(write(backup(), text).ok());
+    EXPECT_EQ(read_file(backup()), text);
+    EXPECT_EQ(mode_of(backup()), 0600u);
+  }
+  EXPECT_EQ(names_in(dir() / "picked"), std::vector<std::string>{"backup.json"});
 }
 
 TEST_F(TextFiles, EveryOtherPathIsRefusedAndLeftAlone) {
@@ -110,11 +148,21 @@ TEST_F(TextFiles, EveryOtherPathIsRefusedAndLeftAlone) {
 }
 
 TEST_F(TextFiles, AGrantedFileLaterReplacedByALinkIsRefused) {
-  fs::remove(backup());
-  fs::create_symlink(secret(), backup());
-  EXPECT_EQ(read(backup()).error, "forbidden path: " + backup().string());
-  EXPECT_EQ(write(backup(), "x").error, "forbidden path: " + backup().string());
+  // A link to a file, and one to a file that does not exist yet: neither is followed, neither is
+  // replaced.
+  const fs::path missing = dir() / "outside" / "missing.json";
+  for (const fs::path& target : {secret(), missing}) {
+    SCOPED_TRACE(target);
+    fs::remove(backup());
+    fs::create_symlink(target, backup());
+    EXPECT_EQ(read(backup()).error, "forbidden path: " + backup().string());
+    EXPECT_EQ(write(backup(), "x").error, "forbidden path: " + backup().string());
+    EXPECT_TRUE(fs::is_symlink(backup()));
+    EXPECT_EQ(fs::read_symlink(backup()), target);
+    EXPECT_EQ(names_in(dir() / "picked"), std::vector<std::string>{"backup.json"});
+  }
   EXPECT_EQ(read_file(secret()), "secret");
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(TextFiles, OtherSpellingsOfAGrantedFileAreTheSameFile) {
@@ -168,6 +216,7 @@ TEST_F(TextFiles, FilesAndTextsAboveTheLimitAndFilesThatAreNotRegularAreRefused)
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   grant(pipe);
   EXPECT_EQ(read(pipe).error, "failed to read " + pipe.string() + ": not a regular file");
+  EXPECT_EQ(write(pipe, "x").error, "failed to write " + pipe.string() + ": not a regular file");
 }
 
 TEST_F(TextFiles, ReadsAndWritesRunOffTheCallingThread) {
@@ -197,6 +246,129 @@ TEST_F(TextFiles, BadArgumentsNameTheArgumentAndTheCommand) {
             "invalid args `text` for command `fs.writeTextFile`: expected a string");
   EXPECT_EQ(read_file(backup()), "{\"history\":[]}");
 }
+
+// How a write runs out of room part way through the file.
+enum class TooLittleRoom {
+  // A small file system of its own, mounted in a private mount namespace.
+  FullDisk,
+  // A file-size limit on the process: the write fails with EFBIG.
+  FileSizeLimit,
+};
+
+// What a write that ran out of room left behind.
+struct AfterWrite {
+  std::string setup_failure;
+  std::string error;
+  std::string content;
+  std::vector<std::string> names;
+};
+
+constexpr std::size_t kRoom = 64 << 10;
+const std::string kOldBackup = "{\"history\":[\"lama\"]}";
+
+// Ends the child process with `report` as JSON on `out`.
+[[noreturn]] void report_and_exit(int out, const nlohmann::json& report) {
+  const std::string text = report.dump();
+  [[maybe_unused]] ssize_t written = ::write(out, text.data(), text.size());
+  ::_exit(0);
+}
+
+[[noreturn]] void setup_failed(int out, const char* step) {
+  report_and_exit(out, {{"setup", std::string(step) + ": " + std::strerror(errno)}});
+}
+
+// Runs in a child process made for it: writes a text larger than the room over a granted backup,
+// then reports what is left on `out`.
+[[noreturn]] void write_without_room(TooLittleRoom room, const fs::path& folder, int out) {
+  if (room == TooLittleRoom::FullDisk) {
+    if (::unshare(CLONE_NEWNS) != 0) setup_failed(out, "unshare");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      setup_failed(out, "mount /");
+    }
+    const std::string size = "size=" + std::to_string(kRoom);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+      setup_failed(out, "mount");
+    }
+  }
+  const fs::path backup = folder / "backup.json";
+  write_file(backup, kOldBackup);
+  if (room == TooLittleRoom::FileSizeLimit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kRoom, kRoom};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) setup_failed(out, "setrlimit");
+  }
+  bridge::Reply reply;
+  {
+    FileGrants grants;
+    WorkQueue work;
+    bridge::Dispatcher dispatcher(kEmbeddedOrigin);
+    dispatcher.set_authoriser(permissions::Permissions(kEmbeddedOrigin).authoriser());
+    register_text_files(dispatcher, grants, work);
+    if (!grants.grant(backup, backup.string())) setup_failed(out, "grant");
+    reply =
+        sorvani::testing::call(dispatcher, "fs.writeTextFile",
+                               {{"path", backup.string()}, {"text", std::string(4 * kRoom, 'n')}});
+  }
+  report_and_exit(
+      out, {{"error", reply.error}, {"content", read_file(backup)}, {"names", names_in(folder)}});
+}
+
+AfterWrite write_in_child(TooLittleRoom room, const fs::path& folder) {
+  int pipe[2];
+  EXPECT_EQ(::pipe(pipe), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    write_without_room(room, folder, pipe[1]);
+  }
+  ::close(pipe[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  AfterWrite after;
+  if (!WIFEXITED(status) || text.empty()) {
+    after.setup_failure = "the child process ended without a report";
+    return after;
+  }
+  const nlohmann::json report = nlohmann::json::parse(text);
+  if (report.contains("setup")) {
+    after.setup_failure = report["setup"];
+  } else {
+    after.error = report["error"];
+    after.content = report["content"];
+    after.names = report["names"];
+  }
+  return after;
+}
+
+class WriteWithoutRoom : public ::testing::TestWithParam<TooLittleRoom> {};
+
+TEST_P(WriteWithoutRoom, LeavesTheOldFileWholeAndNoTemporaryFile) {
+  if (GetParam() == TooLittleRoom::FullDisk && ::geteuid() != 0) {
+    GTEST_SKIP() << "a full disk is made by mounting a small tmpfs in a private mount namespace, "
+                    "which needs root";
+  }
+  TempDir temp;
+  const AfterWrite after = write_in_child(GetParam(), temp.path());
+  ASSERT_EQ(after.setup_failure, "");
+  const std::string why =
+      GetParam() == TooLittleRoom::FullDisk ? "No space left on device" : "File too large";
+  EXPECT_EQ(after.error, "failed to write " + (temp.path() / "backup.json").string() + ": " + why);
+  // The start of what is there and its size: a partial write leaves a long run of the new text.
+  EXPECT_EQ(after.content.substr(0, 64), kOldBackup);
+  EXPECT_EQ(after.content.size(), kOldBackup.size());
+  EXPECT_EQ(after.names, std::vector<std::string>{"backup.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFiles, WriteWithoutRoom,
+                         ::testing::Values(TooLittleRoom::FullDisk, TooLittleRoom::FileSizeLimit),
+                         [](const auto& info) {
+                           return info.param == TooLittleRoom::FullDisk ? "FullDisk"
+                                                                        : "FileSizeLimit";
+                         });
 
 TEST(FileGrantsSet, GrantsFromOtherThreadsAreSeen) {
   TempDir temp;

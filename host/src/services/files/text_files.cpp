@@ -1,11 +1,14 @@
 #include "services/files/text_files.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -90,22 +93,110 @@ int write_all(int fd, const std::string& text) {
   return 0;
 }
 
+// A new file beside the granted one that is to take its name. Removed at the end of its scope
+// unless it took the name.
+class Temporary {
+ public:
+  explicit Temporary(int folder) : folder_(folder) {}
+  ~Temporary() {
+    if (!name_.empty() && !renamed_) ::unlinkat(folder_, name_.c_str(), 0);
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  // Creates the file under a random name that no other file has (a hidden one, so a file manager
+  // does not show it while it exists), readable and writable as a new file of the folder would
+  // be; 0 or the error number.
+  int create() {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::uint64_t random = 0;
+      if (::getrandom(&random, sizeof random, 0) != sizeof random) return errno;
+      char name[32];
+      std::snprintf(name, sizeof name, ".sorvani-%016llx.tmp",
+                    static_cast<unsigned long long>(random));
+      file_.fd =
+          ::openat(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (file_.fd >= 0) {
+        name_ = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int fd() const { return file_.fd; }
+
+  // Closes the written file; 0 or the error number of the last write the system reports.
+  int close() {
+    int fd = file_.fd;
+    file_.fd = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+  // Gives the file the name `name` in the folder, replacing what had it; 0 or the error number.
+  int rename_to(const std::string& name) {
+    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return errno;
+    renamed_ = true;
+    return 0;
+  }
+
+ private:
+  static constexpr int kAttempts = 8;
+
+  int folder_;
+  Descriptor file_;
+  std::string name_;
+  bool renamed_ = false;
+};
+
+// Makes a rename in the folder durable. Best effort: the file has its new content for every
+// reader already, and should the rename not reach the disk before a crash, the old file is
+// there whole.
+void sync_folder(int folder) {
+  Descriptor opened;
+  opened.fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened.fd >= 0) ::fsync(opened.fd);
+}
+
+// The text is written to a new file in the granted folder, flushed to the disk, and only then
+// takes the granted file's name in one step: a write that fails part way (a full disk, an I/O
+// error) leaves the old file whole. A link in the file's place is refused as on reading, and the
+// new file keeps the old one's permissions.
 bridge::Reply write_file(const GrantedFile& file, const std::string& shown,
                          const std::string& text) {
+  auto failed = [&shown](int error) {
+    return bridge::Reply::failure(failure_text("write", shown, system_text(error)));
+  };
   if (text.size() > kMaxTextFileSize) {
     return bridge::Reply::failure(failure_text("write", shown, "the text is " + kTooLarge));
   }
-  Descriptor out;
-  if (bridge::Reply opened = open_granted(file, O_WRONLY | O_CREAT, "write", shown, out);
-      !opened.ok()) {
-    return opened;
+  std::optional<mode_t> mode;
+  struct stat old {};
+  if (::fstatat(file.folder(), file.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(old.st_mode)) return forbidden(shown);
+    if (!S_ISREG(old.st_mode)) {
+      return bridge::Reply::failure(failure_text("write", shown, "not a regular file"));
+    }
+    // A file this process could not write stays as it is.
+    if (::faccessat(file.folder(), file.name().c_str(), W_OK, AT_EACCESS) != 0) {
+      return failed(errno);
+    }
+    mode = old.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    return failed(errno);
   }
-  int error = ::ftruncate(out.fd, 0) == 0 ? write_all(out.fd, text) : errno;
-  int fd = out.fd;
-  out.fd = -1;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error ? bridge::Reply::failure(failure_text("write", shown, system_text(error)))
-               : bridge::Reply::null();
+
+  Temporary temporary(file.folder());
+  int error = temporary.create();
+  if (!error && mode && ::fchmod(temporary.fd(), *mode) != 0) error = errno;
+  if (!error) error = write_all(temporary.fd(), text);
+  if (!error && ::fsync(temporary.fd()) != 0) error = errno;
+  if (!error) error = temporary.close();
+  if (!error) error = temporary.rename_to(file.name());
+  if (error) return failed(error);
+  sync_folder(file.folder());
+  return bridge::Reply::null();
 }
 
 }  // namespace
