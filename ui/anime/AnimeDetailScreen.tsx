@@ -11,6 +11,7 @@ import {
   EpisodeGrid,
   FavoriteButton,
   QueryStates,
+  ScreenFailure,
   GenreChips,
   ScreenSection,
   watchPath,
@@ -31,7 +32,11 @@ export function AnimeDetailScreen() {
   }, [shownId, episodeCount]);
 
   return (
-    <QueryStates query={detail} skeleton={<AnimeDetailSkeleton />}>
+    <QueryStates
+      query={detail}
+      skeleton={<AnimeDetailSkeleton />}
+      renderFailure={(failure) => <ScreenFailure heading="Anime" home="/" failure={failure} />}
+    >
       {(anime) => <AnimeDetailView anime={anime} />}
     </QueryStates>
   );

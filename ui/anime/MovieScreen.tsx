@@ -13,6 +13,7 @@ import {
   QueryStates,
   queryShow,
   RefreshNotice,
+  ScreenFailure,
   GenreChips,
   ScreenSection,
 } from '../components/index.ts';
@@ -31,7 +32,7 @@ export function MovieScreen() {
     <QueryStates
       query={movie}
       skeleton={<div className="skeleton movie-skeleton" aria-hidden="true" />}
-      renderFailure={(notice) => <div className="movie-screen">{notice}</div>}
+      renderFailure={(failure) => <ScreenFailure heading="Movie" home="/" failure={failure} />}
     >
       {(data) => <MovieView movie={data} id={movieId(slug)} />}
     </QueryStates>

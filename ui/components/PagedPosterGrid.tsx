@@ -3,6 +3,7 @@ import type { UseQueryResult } from '@tanstack/react-query';
 import { SearchX } from 'lucide-react';
 import type { PagedList } from '../../engine/shared/records.ts';
 import { EmptyState } from './EmptyState.tsx';
+import { ErrorNotice } from './ErrorNotice.tsx';
 import { QueryStates } from './QueryStates.tsx';
 import { Pager, usePageScroll } from './Pager.tsx';
 import { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
@@ -46,7 +47,26 @@ function PagedPosterGridBody<T extends { id: string }>({
   emptyTitle,
 }: Required<PagedPosterGridProps<T>>) {
   return (
-    <QueryStates query={query} skeleton={<PosterGridSkeleton count={12} />}>
+    <QueryStates
+      query={query}
+      skeleton={<PosterGridSkeleton count={12} />}
+      renderFailure={({ error, retry }) => (
+        // A page that failed keeps the way back to the pages before it.
+        <>
+          <ErrorNotice message={error.message} onRetry={retry} />
+          {page > 1 ? (
+            <Pager
+              current={page}
+              total={null}
+              hasPrevious
+              hasNext={false}
+              onPrevious={() => onPageChange(page - 1)}
+              onNext={() => onPageChange(page + 1)}
+            />
+          ) : null}
+        </>
+      )}
+    >
       {({ items, pagination }) =>
         items.length === 0 ? (
           <EmptyState icon={SearchX} title={emptyTitle} />

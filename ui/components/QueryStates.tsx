@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { RotateCw } from 'lucide-react';
 import { ErrorNotice } from './ErrorNotice.tsx';
 import { queryShow, type QueryView } from './queryShow.ts';
@@ -8,12 +8,25 @@ export interface RetryableQuery<T> extends QueryView<T> {
   refetch: () => Promise<unknown>;
 }
 
+/** A first load that failed, and the way to run it again. */
+export interface QueryFailure {
+  error: Error;
+  retry: () => void;
+}
+
+const errorBox = ({ error, retry }: QueryFailure) => (
+  <ErrorNotice message={error.message} onRetry={retry} />
+);
+
+/** How long a first load runs before the screen says that the source is slow. */
+export const SLOW_LOAD_MS = 8000;
+
 interface QueryStatesProps<T> {
   query: RetryableQuery<T>;
   /** Shown before the first result, in the shape of the content. */
   skeleton: ReactNode;
-  /** Places the first load's failure box within the screen; the box alone by default. */
-  renderFailure?: (notice: ReactNode) => ReactNode;
+  /** Shows the first load's failure within the screen; the error box alone by default. */
+  renderFailure?: (failure: QueryFailure) => ReactNode;
   children: (data: T) => ReactNode;
 }
 
@@ -25,21 +38,40 @@ interface QueryStatesProps<T> {
 export function QueryStates<T>({
   query,
   skeleton,
-  renderFailure = (notice) => notice,
+  renderFailure = errorBox,
   children,
 }: QueryStatesProps<T>) {
   const shown = queryShow(query);
   const retry = () => void query.refetch();
-  if (shown.state === 'loading') return skeleton;
-  if (shown.state === 'failed') {
-    return renderFailure(<ErrorNotice message={shown.error.message} onRetry={retry} />);
+  if (shown.state === 'loading') {
+    return (
+      <>
+        {skeleton}
+        {query.isFetching ? <SlowNotice /> : null}
+      </>
+    );
   }
+  if (shown.state === 'failed') return renderFailure({ error: shown.error, retry });
   return (
     <>
       {shown.refreshFailed ? <RefreshNotice onRetry={retry} busy={query.isFetching} /> : null}
       {children(shown.data)}
     </>
   );
+}
+
+/** Says, once a first load has run for a while, that it is still running. */
+function SlowNotice() {
+  const [slow, setSlow] = useState(false);
+  useEffect(() => {
+    const timer = setTimeout(() => setSlow(true), SLOW_LOAD_MS);
+    return () => clearTimeout(timer);
+  }, []);
+  return slow ? (
+    <p role="status" className="slow-notice">
+      Masih memuat… Sumber sedang lambat.
+    </p>
+  ) : null;
 }
 
 interface RefreshNoticeProps {

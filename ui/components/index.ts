@@ -19,5 +19,12 @@ export { PosterImage } from './PosterImage.tsx';
 export { ScreenSection } from './ScreenSection.tsx';
 export { SearchForm } from './SearchForm.tsx';
 export { clockText, continueRowVisibility, relativeTime } from './text.ts';
-export { QueryStates, RefreshNotice, type RetryableQuery } from './QueryStates.tsx';
+export {
+  QueryStates,
+  RefreshNotice,
+  type QueryFailure,
+  type RetryableQuery,
+} from './QueryStates.tsx';
+export { ScreenFailure } from './ScreenFailure.tsx';
+export { useGoBack } from './useGoBack.ts';
 export { queryShow, type QueryShow, type QueryView } from './queryShow.ts';

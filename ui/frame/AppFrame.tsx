@@ -2,6 +2,7 @@ import { useRef, useState } from 'react';
 import { Outlet, useLocation, useNavigationType } from 'react-router';
 import { NewReleaseNotifier, usePathOpener } from '../../services/watcher/index.ts';
 import { animePath, mangaPath } from '../components/paths.ts';
+import { BackButton } from './BackButton.tsx';
 import { BottomTabBar } from './BottomTabBar.tsx';
 import { LibrarySaveBanner } from './LibrarySaveBanner.tsx';
 import { MobileHeader } from './MobileHeader.tsx';
@@ -49,6 +50,7 @@ export function AppFrame() {
               key={location.pathname}
               className={transition ? `app-content ${transition}` : 'app-content'}
             >
+              <BackButton />
               <Outlet />
             </div>
           </main>

@@ -16,6 +16,7 @@ import {
   EpisodeGrid,
   FavoriteButton,
   QueryStates,
+  ScreenFailure,
   readPath,
 } from '../components/index.ts';
 
@@ -76,7 +77,11 @@ export function MangaDetailScreen() {
   }, [shownId, chapterCount]);
 
   return (
-    <QueryStates query={detail} skeleton={<DetailSkeleton />}>
+    <QueryStates
+      query={detail}
+      skeleton={<DetailSkeleton />}
+      renderFailure={(failure) => <ScreenFailure heading="Komik" home="/manga" failure={failure} />}
+    >
       {(manga) => <MangaDetailView manga={manga} />}
     </QueryStates>
   );

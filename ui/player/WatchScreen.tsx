@@ -13,6 +13,7 @@ import {
   ErrorNotice,
   QueryStates,
   RefreshNotice,
+  ScreenFailure,
   watchPath,
 } from '../components/index.ts';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
@@ -27,7 +28,11 @@ export function WatchScreen() {
   const { episodeId = '' } = useParams();
   const episode = useQuery(episodeQuery(episodeId));
   return (
-    <QueryStates query={episode} skeleton={<WatchSkeleton />}>
+    <QueryStates
+      query={episode}
+      skeleton={<WatchSkeleton />}
+      renderFailure={(failure) => <ScreenFailure heading="Anime" home="/" failure={failure} />}
+    >
       {(data) => <WatchView key={data.id} episode={data} />}
     </QueryStates>
   );

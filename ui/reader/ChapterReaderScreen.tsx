@@ -4,7 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { ChevronRight } from 'lucide-react';
 import { chapterPagesQuery, mangaDetailQuery } from '../../engine/queries.ts';
 import { recordReading, setSeenChapterCount } from '../../library/index.ts';
-import { mangaPath, QueryStates, readPath } from '../components/index.ts';
+import { mangaPath, QueryStates, readPath, ScreenFailure } from '../components/index.ts';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { useScrollArea } from '../frame/scrollArea.ts';
 import { ChapterNavBar } from './ChapterNavBar.tsx';
@@ -51,7 +51,7 @@ export function ChapterReaderScreen() {
     <QueryStates
       query={chapter}
       skeleton={<ReaderSkeleton />}
-      renderFailure={(notice) => <div className="reader">{notice}</div>}
+      renderFailure={(failure) => <ScreenFailure heading="Komik" home="/manga" failure={failure} />}
     >
       {(shown) => (
         <div className="reader">

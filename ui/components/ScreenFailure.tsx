@@ -1,0 +1,27 @@
+import { ChevronLeft } from 'lucide-react';
+import { ErrorNotice } from './ErrorNotice.tsx';
+import type { QueryFailure } from './QueryStates.tsx';
+import { useGoBack } from './useGoBack.ts';
+
+interface ScreenFailureProps {
+  /** The screen's own heading, so the user still sees where the failure happened. */
+  heading: string;
+  failure: QueryFailure;
+  /** The page the screen belongs to, opened when there is no previous screen. */
+  home: string;
+}
+
+/** A screen whose first load failed: its heading, then the error with its retry and a way back. */
+export function ScreenFailure({ heading, failure, home }: ScreenFailureProps) {
+  const goBack = useGoBack(home);
+  return (
+    <div className="screen-failure">
+      <h1 className="page-title">{heading}</h1>
+      <ErrorNotice message={failure.error.message} onRetry={failure.retry}>
+        <button type="button" className="btn btn-sm btn-ghost" onClick={goBack}>
+          <ChevronLeft size={14} aria-hidden="true" /> Kembali
+        </button>
+      </ErrorNotice>
+    </div>
+  );
+}
