@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ bool spin_until(Done done) {
   return done();
 }
 
-// The notification service: answers each Notify with the next id (from 1) and sends the signals
-// a test asks for, on a connection of its own.
+// The notification service: answers each Notify with the next id (from 1), or holds the calls
+// until a test answers them, and sends the signals a test asks for, on a connection of its own.
 class FakeService {
  public:
   explicit FakeService(const std::string& address) {
@@ -49,6 +50,10 @@ class FakeService {
         +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
             GDBusMethodInvocation* invocation, gpointer self) {
           auto* me = static_cast<FakeService*>(self);
+          if (me->holding_) {
+            me->held_.push_back(G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)));
+            return;
+          }
           g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++me->last_id_));
         },
         nullptr,
@@ -56,15 +61,39 @@ class FakeService {
         {}};
     g_dbus_connection_register_object(bus_, kPath, node_->interfaces[0], &vtable, this, nullptr,
                                       nullptr);
-    g_bus_own_name_on_connection(
+    owner_ = g_bus_own_name_on_connection(
         bus_, kInterface, G_BUS_NAME_OWNER_FLAGS_NONE,
         +[](GDBusConnection*, const char*, gpointer owned) { *static_cast<bool*>(owned) = true; },
         nullptr, &owned_, nullptr);
     spin_until([this] { return owned_; });
   }
   ~FakeService() {
+    for (GDBusMethodInvocation* invocation : held_) g_object_unref(invocation);
+    // The name is given up and the connection closed, so the next test's service can own it.
+    g_bus_unown_name(owner_);
+    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
     g_object_unref(bus_);
     g_dbus_node_info_unref(node_);
+  }
+
+  // From now on, Notify calls wait for answer_held().
+  void hold() { holding_ = true; }
+  std::size_t held() const { return held_.size(); }
+  // Answers the held calls, and returns once the answers have reached the client's side of the
+  // session bus: their callbacks are then queued on the default main context.
+  void answer_held() {
+    for (GDBusMethodInvocation* invocation : held_) {
+      // Hands its reference to the answer.
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++last_id_));
+    }
+    held_.clear();
+    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* pong =
+        g_dbus_connection_call_sync(session, kInterface, kPath, "org.freedesktop.DBus.Peer", "Ping",
+                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (pong) g_variant_unref(pong);
+    g_object_unref(session);
   }
 
   void emit(const char* signal, GVariant* parameters) {
@@ -75,8 +104,11 @@ class FakeService {
  private:
   GDBusNodeInfo* node_ = nullptr;
   GDBusConnection* bus_ = nullptr;
+  guint owner_ = 0;
   bool owned_ = false;
   guint32 last_id_ = 0;
+  bool holding_ = false;
+  std::vector<GDBusMethodInvocation*> held_;
 };
 
 class NotificationsTest : public testing::TestBusSuite {};
@@ -113,6 +145,28 @@ TEST_F(NotificationsTest, AnActivationCarriesTheTokenTheServiceSentForThatNotifi
   EXPECT_EQ(activations[0], "token-satu");
   EXPECT_EQ(activations[1], std::nullopt);
   EXPECT_EQ(activations[2], std::nullopt);
+}
+
+TEST_F(NotificationsTest, AnswersArrivingAfterTheObjectWentAreLeftAlone) {
+  FakeService service(address());
+  service.hold();
+  for (bool sent : {false, true}) {
+    SCOPED_TRACE(sent ? "its Notify on the way" : "while it connects to the session bus");
+    bool answered = false;
+    auto notifications = std::make_unique<Notifications>("Sorvani", std::nullopt);
+    notifications->show(
+        "Episode baru", "isi", [](std::optional<std::string>) {},
+        [&](std::optional<std::string>) { answered = true; });
+    if (sent) {
+      ASSERT_TRUE(spin_until([&] { return service.held() == 1; }));
+    }
+
+    notifications.reset();
+    service.answer_held();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_FALSE(answered);
+  }
 }
 
 }  // namespace

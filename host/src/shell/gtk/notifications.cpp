@@ -11,15 +11,35 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 }  // namespace
 
+// What an answer of the bus needs besides its own data: the object that asked, reached only
+// while that object stands. Its destructor cancels the cancellable, which this holds a reference
+// of, so an answer that arrives later (cancelled or not) finds it cancelled and leaves it alone.
+class Notifications::Answer {
+ public:
+  explicit Answer(Notifications& owner)
+      : owner_(&owner), cancellable_(G_CANCELLABLE(g_object_ref(owner.cancellable_))) {}
+  ~Answer() { g_object_unref(cancellable_); }
+  Answer(const Answer&) = delete;
+  Answer& operator=(const Answer&) = delete;
+
+  // The object, or null once it has gone.
+  Notifications* owner() const {
+    return g_cancellable_is_cancelled(cancellable_) ? nullptr : owner_;
+  }
+
+ private:
+  Notifications* owner_;
+  GCancellable* cancellable_;
+};
+
 Notifications::Notifications(std::string app_name, std::optional<std::string> desktop_entry)
-    : app_name_(std::move(app_name)), desktop_entry_(std::move(desktop_entry)) {}
+    : app_name_(std::move(app_name)),
+      desktop_entry_(std::move(desktop_entry)),
+      cancellable_(g_cancellable_new()) {}
 
 Notifications::~Notifications() {
-  if (connecting_) {
-    // The connection's answer finds the cancellable cancelled and leaves this object alone.
-    g_cancellable_cancel(connecting_);
-    g_object_unref(connecting_);
-  }
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
   if (bus_) {
     g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
     g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
@@ -29,7 +49,7 @@ Notifications::~Notifications() {
 }
 
 void Notifications::connected(GDBusConnection* bus, std::optional<std::string> error) {
-  g_clear_object(&connecting_);
+  connecting_ = false;
   std::vector<Request> waiting = std::move(waiting_);
   waiting_.clear();
   if (!bus) {
@@ -84,30 +104,23 @@ void Notifications::show(const std::string& title, const std::string& body, Acti
   if (bus_) return send(std::move(request));
   waiting_.push_back(std::move(request));
   if (connecting_) return;
-  connecting_ = g_cancellable_new();
-  struct Connecting {
-    Notifications* self;
-    GCancellable* cancellable;
-  };
+  connecting_ = true;
   g_bus_get(
-      G_BUS_TYPE_SESSION, connecting_,
+      G_BUS_TYPE_SESSION, cancellable_,
       +[](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Connecting> connecting(static_cast<Connecting*>(data));
-        GError* error = nullptr;
+        std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        g_autoptr(GError) error = nullptr;
         GDBusConnection* bus = g_bus_get_finish(result, &error);
-        bool cancelled = g_cancellable_is_cancelled(connecting->cancellable);
-        g_object_unref(connecting->cancellable);
-        if (cancelled) {
+        Notifications* self = answer->owner();
+        if (!self) {
           if (bus) g_object_unref(bus);
-          g_clear_error(&error);
           return;
         }
         std::optional<std::string> text;
         if (error) text = error->message;
-        g_clear_error(&error);
-        connecting->self->connected(bus, std::move(text));
+        self->connected(bus, std::move(text));
       },
-      new Connecting{this, G_CANCELLABLE(g_object_ref(connecting_))});
+      new Answer(*this));
 }
 
 void Notifications::send(Request request) {
@@ -126,31 +139,30 @@ void Notifications::send(Request request) {
                     request.body.c_str(), &actions, &hints, -1);
 
   struct Call {
-    Notifications* self;
+    Answer answer;
     Activation on_activate;
     std::function<void(std::optional<std::string>)> done;
   };
-  auto* call = new Call{this, std::move(request.on_activate), std::move(request.done)};
   g_dbus_connection_call(
       bus_, kService, kPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Call> call(static_cast<Call*>(data));
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GVariant) reply =
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        Notifications* self = call->answer.owner();
+        if (!self) return;
         if (!reply) {
-          std::string text = error ? error->message : "notification refused";
-          g_clear_error(&error);
-          call->done(text);
+          call->done(error ? error->message : "notification refused");
           return;
         }
         guint32 id = 0;
         g_variant_get(reply, "(u)", &id);
-        g_variant_unref(reply);
-        call->self->pending_[id] = std::move(call->on_activate);
+        self->pending_[id] = std::move(call->on_activate);
         call->done(std::nullopt);
       },
-      call);
+      new Call{Answer(*this), std::move(request.on_activate), std::move(request.done)});
 }
 
 }  // namespace sorvani::shell

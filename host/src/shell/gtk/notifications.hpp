@@ -26,7 +26,8 @@ class Notifications {
   Notifications& operator=(const Notifications&) = delete;
 
   // Main thread only. The session bus is reached without waiting: notifications asked for before
-  // the connection stands go out, or fail, once it does.
+  // the connection stands go out, or fail, once it does. When the object goes first, the calls
+  // still on their way are cancelled and their callbacks dropped without being called.
   void show(const std::string& title, const std::string& body, Activation on_activate,
             std::function<void(std::optional<std::string>)> done);
 
@@ -38,6 +39,8 @@ class Notifications {
     std::function<void(std::optional<std::string>)> done;
   };
 
+  class Answer;
+
   static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                         GVariant* parameters, gpointer self);
   void connected(GDBusConnection* bus, std::optional<std::string> error);
@@ -45,7 +48,9 @@ class Notifications {
 
   std::string app_name_;
   std::optional<std::string> desktop_entry_;
-  GCancellable* connecting_ = nullptr;
+  // Cancelled by the destructor: every call this object starts is bound to it.
+  GCancellable* cancellable_;
+  bool connecting_ = false;
   std::vector<Request> waiting_;
   GDBusConnection* bus_ = nullptr;
   guint action_subscription_ = 0;
