@@ -8,6 +8,7 @@ import {
   fallbackNumberOf,
   normalizeDayName,
   scoreOf,
+  mangaStatusText,
   statusText,
 } from '../shared/siteText.ts';
 import { hostileText } from './pageMutations.ts';
@@ -56,6 +57,7 @@ const TEXT_READINGS: [string, Reading][] = [
   ['durationText', (text) => durationText(text)],
   ['durationText without the per-episode ending', (text) => durationText(text, false)],
   ['statusText', statusText],
+  ['mangaStatusText', mangaStatusText],
   ['normalizeDayName', normalizeDayName],
 ];
 

@@ -13,6 +13,7 @@ export {
   episodeLabel,
   episodeNumberOf,
   fallbackNumberOf,
+  mangaStatusText,
   normalizeDayName,
   scoreOf,
   statusText,

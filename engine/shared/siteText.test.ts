@@ -7,6 +7,7 @@ import {
   fallbackNumberOf,
   normalizeDayName,
   scoreOf,
+  mangaStatusText,
   statusText,
 } from './siteText.ts';
 
@@ -44,6 +45,18 @@ describe('statusText', () => {
     [' Upcoming ', ' Upcoming '],
   ])('%j reads %j', (status, expected) => {
     expect(statusText(status)).toBe(expected);
+  });
+});
+
+describe('mangaStatusText', () => {
+  test.each([
+    ['Ongoing', 'Berjalan'],
+    [' ONGOING ', 'Berjalan'],
+    ['End', 'Tamat'],
+    ['completed', 'Tamat'],
+    ['Hiatus', 'Hiatus'],
+  ])('%j reads %j', (status, expected) => {
+    expect(mangaStatusText(status)).toBe(expected);
   });
 });
 

@@ -61,6 +61,19 @@ export function statusText(status: string): string {
   return status;
 }
 
+/** The manga site's words for a title's run, lower case, and how the screens say them. */
+const MANGA_STATUS_WORDS: Readonly<Record<string, string>> = {
+  ongoing: 'Berjalan',
+  end: 'Tamat',
+  completed: 'Tamat',
+  complete: 'Tamat',
+};
+
+/** A manga's status in Indonesian: "Ongoing" gives "Berjalan", "End" "Tamat"; others as written. */
+export function mangaStatusText(status: string): string {
+  return MANGA_STATUS_WORDS[status.trim().toLowerCase()] ?? status;
+}
+
 /** Lower case with everything outside a to z removed: "Jum'at" gives "jumat". */
 export function normalizeDayName(day: string): string {
   return day.toLowerCase().replace(/[^a-z]/g, '');

@@ -4,7 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { BookOpen } from 'lucide-react';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { mangaDetailQuery } from '../../engine/queries.ts';
-import { chapterLabel } from '../../engine/shared/index.ts';
+import { chapterLabel, mangaStatusText } from '../../engine/shared/index.ts';
 import {
   setSeenChapterCount,
   toggleMangaFavorite,
@@ -96,7 +96,8 @@ function MangaDetailView({ manga }: { manga: MangaDetail }) {
   const read = useMemo(() => new Set(readIds), [readIds]);
   const readCount = manga.chapters.filter((chapter) => read.has(chapter.id)).length;
   const { primary, newest } = readingActions(manga.chapters, row);
-  const meta = [manga.type, manga.status, manga.author].filter((item) => item !== null);
+  const status = manga.status === null ? null : mangaStatusText(manga.status);
+  const meta = [manga.type, status, manga.author].filter((item) => item !== null);
 
   const toggleFavorite = () =>
     toggleMangaFavorite(manga.id, manga.title, manga.posterUrl, manga.chapters.length, null);
