@@ -3,8 +3,10 @@ import { HostError } from '../bridge/ipc.ts';
 import type { FixtureOverride } from '../e2e/fixtures/routes.mjs';
 import {
   animeSiteOrigin,
+  currentAddressOf,
   DEFAULT_ORIGINS,
   DONATE_URL_KEY,
+  earlierDomainsKey,
   donateUrl,
   formEndpointUrl,
   httpsOrigin,
@@ -326,5 +328,50 @@ describe('refreshSourceRegistry', () => {
     });
     await expect(refreshSourceRegistry()).resolves.toBe(false);
     expect(animeSiteOrigin()).toBe(DEFAULT_ORIGINS.otakudesu);
+  });
+});
+
+describe('currentAddressOf', () => {
+  const MOVED = 'https://otakudesu.example';
+
+  test.each([
+    ['the current origin', `${MOVED}/wp-content/a.jpg`, `${MOVED}/wp-content/a.jpg`],
+    [
+      'the origin shipped with',
+      'https://otakudesu.blog/wp-content/a.jpg?w=1',
+      `${MOVED}/wp-content/a.jpg?w=1`,
+    ],
+    ['an origin a refresh replaced', 'https://otakudesu.lama/b.jpg', `${MOVED}/b.jpg`],
+    [
+      "the manga site's origin shipped with",
+      'https://komiku.org/c.jpg',
+      'https://komiku.org/c.jpg',
+    ],
+    ['an unknown origin', 'https://cdn.example/d.jpg', 'https://cdn.example/d.jpg'],
+    ['a data address', 'data:image/gif;base64,R0lGOD', 'data:image/gif;base64,R0lGOD'],
+    ['a plain http address', 'http://otakudesu.blog/e.jpg', 'http://otakudesu.blog/e.jpg'],
+    ['no address at all', 'gambar', 'gambar'],
+  ])('an address at %s', async (_name, stored, shown) => {
+    start({ [sourceDomainKey('otakudesu')]: 'https://otakudesu.lama' });
+    publish({ otakudesu: MOVED });
+    await refreshSourceRegistry();
+    expect(currentAddressOf(stored)).toBe(shown);
+  });
+
+  test('remembers a few replaced origins across starts, newest first', async () => {
+    start();
+    for (const step of [1, 2, 3]) {
+      publish({ otakudesu: `https://otakudesu-${step}.example` });
+      await refreshSourceRegistry();
+    }
+    loadSourceRegistry();
+    expect(JSON.parse(localStorage.getItem(earlierDomainsKey('otakudesu')) ?? '')).toEqual([
+      'https://otakudesu-2.example',
+      'https://otakudesu-1.example',
+      DEFAULT_ORIGINS.otakudesu,
+    ]);
+    expect(currentAddressOf('https://otakudesu-1.example/p.jpg')).toBe(
+      'https://otakudesu-3.example/p.jpg',
+    );
   });
 });

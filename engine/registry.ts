@@ -27,6 +27,17 @@ export function sourceDomainKey(key: SourceKey): string {
   return `tayora:${key}-domain`;
 }
 
+/**
+ * Local-storage key of the origins a source had before its current one, newest first, which a
+ * refresh of the source list remembers as it replaces them.
+ */
+export function earlierDomainsKey(key: SourceKey): string {
+  return `tayora:${key}-earlier-domains`;
+}
+
+/** How many replaced origins of one source are remembered. */
+const EARLIER_ORIGINS_KEPT = 8;
+
 /** The origin of an https URL given as text; null for anything else, plain http included. */
 export function httpsOrigin(value: unknown): string | null {
   if (typeof value !== 'string') return null;
@@ -49,6 +60,20 @@ function readStoredOrigins(): SourceRegistry {
     if (stored) origins[key] = stored;
   }
   return origins;
+}
+
+function readEarlierOrigins(key: SourceKey): string[] {
+  try {
+    const stored: unknown = JSON.parse(storedItem(earlierDomainsKey(key)) ?? '[]');
+    return Array.isArray(stored) ? stored.flatMap((entry) => httpsOrigin(entry) ?? []) : [];
+  } catch {
+    return [];
+  }
+}
+
+function rememberEarlierOrigin(key: SourceKey, origin: string): void {
+  const kept = [origin, ...readEarlierOrigins(key).filter((entry) => entry !== origin)];
+  localStorage.setItem(earlierDomainsKey(key), JSON.stringify(kept.slice(0, EARLIER_ORIGINS_KEPT)));
 }
 
 let current: SourceRegistry | undefined;
@@ -120,12 +145,30 @@ export async function refreshSourceRegistry(): Promise<boolean> {
     for (const key of SOURCE_KEYS) {
       const origin = httpsOrigin(list[key]);
       if (!origin || origin === registry[key]) continue;
+      const replaced = registry[key];
       registry[key] = origin;
       changed = true;
       localStorage.setItem(sourceDomainKey(key), origin);
+      rememberEarlierOrigin(key, replaced);
     }
   } catch {
     // A failed step ends the refresh; whatever earlier steps took over stays.
   }
   return changed;
+}
+
+/**
+ * An address at an origin that a source had before (the origin it shipped with, or one a refresh
+ * of the source list replaced), moved to that source's current origin; any other address as it
+ * is. Addresses kept in the library stay readable after a site moves.
+ */
+export function currentAddressOf(address: string): string {
+  const url = parseUrl(address);
+  if (url?.protocol !== 'https:') return address;
+  const registry = origins();
+  if (SOURCE_KEYS.some((key) => registry[key] === url.origin)) return address;
+  const movedFrom = SOURCE_KEYS.find(
+    (key) => DEFAULT_ORIGINS[key] === url.origin || readEarlierOrigins(key).includes(url.origin),
+  );
+  return movedFrom ? `${registry[movedFrom]}${url.pathname}${url.search}${url.hash}` : address;
 }

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
+import { loadSourceRegistry, sourceDomainKey } from '../../engine/registry.ts';
 import type { AnimeSummary } from '../../engine/shared/records.ts';
 import { AnimeCard } from './AnimeCard.tsx';
 import { PosterImage } from './PosterImage.tsx';
@@ -10,6 +11,19 @@ describe('PosterImage', () => {
     const picture = screen.getByRole('img', { name: 'Poster Pedang Senja' });
     expect(picture.getAttribute('loading')).toBe('lazy');
     expect(picture.getAttribute('referrerpolicy')).toBe('no-referrer');
+  });
+
+  test("a poster kept from a site's earlier origin is read from its current one", () => {
+    localStorage.setItem(sourceDomainKey('komiku'), 'https://komiku.baru');
+    loadSourceRegistry();
+    try {
+      render(<PosterImage src="https://komiku.org/upload/p.jpg" title="Pedang Senja" />);
+      const picture = screen.getByRole('img', { name: 'Poster Pedang Senja' });
+      expect(picture.getAttribute('src')).toBe('https://komiku.baru/upload/p.jpg');
+    } finally {
+      localStorage.clear();
+      loadSourceRegistry();
+    }
   });
 
   test('a picture that fails gives way to the placeholder for good', () => {

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { ImageOff } from 'lucide-react';
+import { currentAddressOf } from '../../engine/registry.ts';
 import { parseUrl } from '../../engine/url.ts';
 
 interface PosterImageProps {
@@ -10,14 +11,17 @@ interface PosterImageProps {
 }
 
 /**
- * A picture address the page may load: an absolute http or https address. Anything else counts
- * as no picture: a relative path would be asked of the application's own origin, and data or
- * script addresses are not pictures of the sites.
+ * A picture address the page may load: an absolute http or https address, read from its site's
+ * current origin when it was kept from an earlier one. Anything else counts as no picture: a
+ * relative path would be asked of the application's own origin, and data or script addresses
+ * are not pictures of the sites.
  */
 export function pictureAddress(src: string | null | undefined): string | null {
   if (!src) return null;
   const url = parseUrl(src);
-  return url && (url.protocol === 'https:' || url.protocol === 'http:') ? url.href : null;
+  return url && (url.protocol === 'https:' || url.protocol === 'http:')
+    ? currentAddressOf(url.href)
+    : null;
 }
 
 /**
