@@ -46,3 +46,26 @@ test('the field follows the query of the entry shown, dropping unsent typing', a
   expect(field().id).toBe('search-input');
   expect(field().name).toBe('q');
 });
+
+describe('keys that bring the typing to the field', () => {
+  test.each([
+    ['Ctrl+K on the page', '{Control>}k{/Control}', () => document.body],
+    ['"/" on the page', '/', () => document.body],
+    ['"/" on a focused button', '/', () => screen.getByRole('button', { name: 'Cari' })],
+  ])('%s focuses the field', async (_name, keys, focused) => {
+    renderForm('pedang');
+    focused().focus();
+    await userEvent.keyboard(keys);
+    expect(document.activeElement).toBe(field());
+    expect(field().value).toBe('pedang');
+  });
+
+  test('"/" typed in a text field stays in that field', async () => {
+    render(<input aria-label="Catatan" />);
+    renderForm('');
+    const note = screen.getByRole('textbox', { name: 'Catatan' }) as HTMLInputElement;
+    await userEvent.type(note, 'a/b');
+    expect(note.value).toBe('a/b');
+    expect(document.activeElement).toBe(note);
+  });
+});

@@ -1,5 +1,6 @@
-import type { FormEvent } from 'react';
+import { useEffect, useRef, type FormEvent } from 'react';
 import { Search } from 'lucide-react';
+import { isSearchKey } from './keyTarget.ts';
 
 interface SearchFormProps {
   /** The query of the history entry shown; the field starts from it. */
@@ -9,8 +10,22 @@ interface SearchFormProps {
   placeholder: string;
 }
 
-/** A search field with its button; hands over the trimmed text, the empty text included. */
+/**
+ * A search field with its button; hands over the trimmed text, the empty text included. Ctrl+K
+ * or "/" bring the typing to the field.
+ */
 export function SearchForm({ query, onSearch, label, placeholder }: SearchFormProps) {
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!isSearchKey(event) || !field.current) return;
+      event.preventDefault();
+      field.current.focus();
+      field.current.select();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
   const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const field = event.currentTarget.elements.namedItem('q') as HTMLInputElement;
@@ -25,12 +40,14 @@ export function SearchForm({ query, onSearch, label, placeholder }: SearchFormPr
         <Search size={18} />
         <input
           key={query}
+          ref={field}
           id="search-input"
           name="q"
           type="search"
           defaultValue={query}
           placeholder={placeholder}
           autoComplete="off"
+          aria-keyshortcuts="Control+K /"
         />
       </div>
       <button type="submit" className="btn btn-primary">

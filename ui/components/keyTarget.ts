@@ -47,3 +47,19 @@ export function isShortcutKey(event: KeyboardEvent, box: HTMLElement | null): bo
   if (!(target instanceof Element) || target.closest(OWN_KEYS)) return false;
   return box !== null && box.contains(target);
 }
+
+/** Fields that take typed text, where a typed key is never a shortcut. */
+const TEXT_ENTRY = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
+
+/**
+ * Whether a key asks for the search field: Ctrl+K anywhere, or "/" while no field takes the
+ * typing; never while a dialog is open.
+ */
+export function isSearchKey(event: KeyboardEvent): boolean {
+  if (event.defaultPrevented || document.querySelector('dialog[open]')) return false;
+  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'k') {
+    return true;
+  }
+  if (event.key !== '/' || event.ctrlKey || event.altKey || event.metaKey) return false;
+  return !(event.target instanceof Element && event.target.closest(TEXT_ENTRY));
+}
