@@ -1,26 +1,18 @@
 import { useCallback } from 'react';
-import { useNavigate } from 'react-router';
-
-/** The history entry the router gave the page now shown; 0 for the first one the page opened. */
-function historyIndex(): number {
-  const state: unknown = window.history.state;
-  return typeof state === 'object' &&
-    state !== null &&
-    'idx' in state &&
-    typeof state.idx === 'number'
-    ? state.idx
-    : 0;
-}
+import { useLocation, useNavigate } from 'react-router';
 
 /**
- * The step back to the previous screen. Without a previous screen of this interface (a screen
- * opened from a notification as the first entry) it opens `home`, the page the screen belongs
- * to, instead, so going back never leaves the interface.
+ * The step back to the previous screen. On the first entry the interface opened (a screen
+ * opened from a notification, or at start-up), which has no screen of the interface before it,
+ * it opens `home`, the page the screen belongs to, instead, so going back never leaves the
+ * interface.
  */
 export function useGoBack(home: string): () => void {
   const navigate = useNavigate();
+  // The router keys the entry it started on "default"; every entry it adds gets a key of its own.
+  const isFirstEntry = useLocation().key === 'default';
   return useCallback(() => {
-    if (historyIndex() > 0) void navigate(-1);
-    else void navigate(home, { replace: true });
-  }, [navigate, home]);
+    if (isFirstEntry) void navigate(home, { replace: true });
+    else void navigate(-1);
+  }, [navigate, home, isFirstEntry]);
 }
