@@ -6,6 +6,7 @@ import type { MovieDetail, MovieStream } from '../../engine/oploverz/index.ts';
 import { fetchMovieDetail, fetchMovieStreams } from '../../engine/oploverz/index.ts';
 import { fetchGenres } from '../../engine/otakudesu/index.ts';
 import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
+import { stubFrameEnvironment } from '../testing/frame.tsx';
 import { MovieScreen } from './MovieScreen.tsx';
 
 vi.mock('../../engine/oploverz/index.ts', async (original) => ({
@@ -60,6 +61,8 @@ const player = () => document.querySelector<HTMLVideoElement>('.player-box video
 beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   vi.mocked(fetchMovieStreams).mockReset();
+  stubFrameEnvironment();
+  Element.prototype.scrollIntoView = vi.fn();
 });
 
 test('facts, only the genres the primary site knows, and play that records the movie', async () => {
@@ -106,7 +109,6 @@ test('a failing video fetches the list once more, then says so until another mir
   expect(await screen.findByText('Video tidak bisa diputar. Coba server lain.')).toBeTruthy();
   expect(fetchMovieStreams).toHaveBeenCalledTimes(2);
 
-  const chips = screen.getAllByRole('button', { name: 'filedon.test' });
-  await userEvent.click(chips[1]);
+  await userEvent.click(screen.getByRole('button', { name: 'filedon.test 2' }));
   await waitFor(() => expect(player()?.getAttribute('src')).toBe('https://filedon.test/b.mp4'));
 });

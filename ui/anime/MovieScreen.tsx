@@ -19,7 +19,7 @@ import {
 } from '../components/index.ts';
 import { EmbedPlayer } from '../player/EmbedPlayer.tsx';
 import { MirrorChips } from '../player/MirrorChips.tsx';
-import { PlayerBox } from '../player/PlayerBox.tsx';
+import { PlayerBox, revealPlayerBox } from '../player/PlayerBox.tsx';
 import { usePlayerShortcuts } from '../player/usePlayerShortcuts.ts';
 import { useVideoFailure } from '../player/useVideoFailure.ts';
 import { VideoPlayer } from '../player/VideoPlayer.tsx';
@@ -141,6 +141,7 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
   const choose = (index: number) => {
     video.clear();
     onSelect(index);
+    revealPlayerBox(box.current);
   };
 
   const lookup = queryShow(streams);

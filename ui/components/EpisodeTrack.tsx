@@ -1,4 +1,5 @@
 import { Fragment } from 'react';
+import { Link } from 'react-router';
 import type { ProgressEntry } from '../../library/index.ts';
 
 interface EpisodeTrackProps {
@@ -6,6 +7,11 @@ interface EpisodeTrackProps {
   progress: ProgressEntry | null | undefined;
   /** The episode after `current` is out. */
   hasNext?: boolean;
+  /**
+   * The screen of an episode number, or null when it is not known. With it the steps of the
+   * other episodes are links there; without it the track is a picture only.
+   */
+  pathOf?: (episode: number) => string | null;
   /** Space above, in pixels. */
   spacing?: number;
 }
@@ -21,28 +27,42 @@ export function EpisodeTrack({
   current,
   progress,
   hasNext = false,
+  pathOf,
   spacing = 0,
 }: EpisodeTrackProps) {
   const steps = current === null ? [] : [current - 2, current - 1, current].filter((n) => n >= 1);
   const fill = progressPercent(progress);
+  const step = (number: number, className: string) => {
+    const path = number === current ? null : (pathOf?.(number) ?? null);
+    return path ? (
+      <Link to={path} className={className} aria-label={`Episode ${number}`}>
+        {number}
+      </Link>
+    ) : (
+      <span className={className} aria-hidden="true">
+        {number}
+      </span>
+    );
+  };
   return (
-    <div className="episode-track" aria-hidden="true" style={{ marginTop: spacing }}>
-      {steps.map((step, index) => (
-        <Fragment key={step}>
-          {index > 0 ? <span className="episode-track-connector" /> : null}
-          <span
-            className={step === current ? 'episode-track-step is-current' : 'episode-track-step'}
-          >
-            {step}
-          </span>
+    <div
+      className="episode-track"
+      aria-hidden={pathOf ? undefined : true}
+      style={{ marginTop: spacing }}
+    >
+      {steps.map((number, index) => (
+        <Fragment key={number}>
+          {index > 0 ? <span className="episode-track-connector" aria-hidden="true" /> : null}
+          {step(
+            number,
+            number === current ? 'episode-track-step is-current' : 'episode-track-step',
+          )}
         </Fragment>
       ))}
-      <span className="episode-track-bar">
+      <span className="episode-track-bar" aria-hidden="true">
         <span className="episode-track-fill" style={{ width: `${fill}%` }} />
       </span>
-      {hasNext && current !== null ? (
-        <span className="episode-track-step is-next">{current + 1}</span>
-      ) : null}
+      {hasNext && current !== null ? step(current + 1, 'episode-track-step is-next') : null}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import type { StreamServer } from '../../engine/otakudesu/index.ts';
 import { MirrorChips } from './MirrorChips.tsx';
+import { sameServer } from './servers.ts';
 
 export interface ServerPanelProps {
   servers: readonly StreamServer[];
@@ -15,13 +16,6 @@ export interface ServerPanelProps {
   canGoBack: boolean;
   onBackToDefault: () => void;
 }
-
-/**
- * The chip of the server that plays: by what the chip shows, since a later read of the episode
- * page gives the same servers new tokens.
- */
-const sameServer = (a: StreamServer, b: StreamServer) =>
-  a.name === b.name && a.quality === b.quality;
 
 /** The episode's servers by quality, the second site's copy, and the way back to the default. */
 export function ServerPanel(props: ServerPanelProps) {

@@ -1,10 +1,18 @@
-import { useEffect, useRef, type SyntheticEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type SyntheticEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { currentLibrary, saveProgress, type ProgressEntry } from '../../library/index.ts';
 import { watchPath } from '../components/index.ts';
+import { toggleFullscreen } from './fullscreen.ts';
+import { togglePlay } from './media.ts';
+import { usePlayerBox } from './PlayerBox.tsx';
+import { PlayerControls, type OpenPopover, type QualityChoice } from './PlayerControls.tsx';
+import { useMediaState } from './useMediaState.ts';
 
 /** The least time between two saves while a video plays; pauses and the end always save. */
 export const PROGRESS_SAVE_INTERVAL = 5000;
+
+/** How long the controls stay after the last input while the video plays. */
+export const CONTROLS_HIDE_DELAY = 3000;
 
 /** Where a saved position resumes: more than 10 s in and more than 30 s left, else the start. */
 export function resumePosition(entry: ProgressEntry | undefined): number | null {
@@ -19,13 +27,30 @@ interface VideoPlayerProps {
   /** Opened when the video ends; none stays on the screen. */
   nextEpisodeId: string | null;
   onError: () => void;
+  /** The server's other qualities for the quality menu; none leaves it out. */
+  qualities?: readonly QualityChoice[];
 }
 
-/** A direct video with native controls that resumes, saves its position and moves on. */
-export function VideoPlayer({ src, progressKey, nextEpisodeId, onError }: VideoPlayerProps) {
+/**
+ * A direct video with the player's own controls, which resumes, saves its position and moves
+ * on. The controls rest out of sight after a while of playing without input, and show again
+ * when the pointer moves or a key is pressed in the player.
+ */
+export function VideoPlayer({
+  src,
+  progressKey,
+  nextEpisodeId,
+  onError,
+  qualities = [],
+}: VideoPlayerProps) {
   const navigate = useNavigate();
   const element = useRef<HTMLVideoElement>(null);
   const lastSave = useRef(0);
+  const box = usePlayerBox()?.box ?? null;
+  const media = useMediaState(element);
+  const [popover, setPopover] = useState<OpenPopover>(null);
+  const controls = useRestingControls();
+  const resting = controls.resting && !media.state.paused && popover === null;
 
   // Leaving the screen keeps the last place, also a seek made since the last save.
   useEffect(() => {
@@ -60,18 +85,57 @@ export function VideoPlayer({ src, progressKey, nextEpisodeId, onError }: VideoP
   };
 
   return (
-    <video
-      ref={element}
-      className="video-player"
-      src={src}
-      controls
-      autoPlay
-      playsInline
-      onLoadedMetadata={resume}
-      onTimeUpdate={saveWhilePlaying}
-      onPause={(event) => save(event.currentTarget)}
-      onEnded={end}
-      onError={onError}
-    />
+    <div
+      className={resting ? 'video-player is-resting' : 'video-player'}
+      onPointerMove={controls.wake}
+      onPointerDown={controls.wake}
+      onPointerLeave={controls.rest}
+      onKeyDown={controls.wake}
+      onFocus={controls.wake}
+    >
+      <video
+        ref={element}
+        className="video-player-media"
+        src={src}
+        autoPlay
+        playsInline
+        onLoadedMetadata={resume}
+        onTimeUpdate={saveWhilePlaying}
+        onPlay={controls.wake}
+        onPause={(event) => save(event.currentTarget)}
+        onEnded={end}
+        onError={onError}
+        onClick={(event) => togglePlay(event.currentTarget)}
+        onDoubleClick={() => toggleFullscreen(box?.current ?? null)}
+      />
+      <PlayerControls
+        media={element}
+        state={media.state}
+        refresh={media.refresh}
+        qualities={qualities}
+        popover={popover}
+        onPopover={setPopover}
+      />
+    </div>
   );
+}
+
+/**
+ * Whether the controls rest: `wake` shows them and rests them again after
+ * `CONTROLS_HIDE_DELAY` without another call, `rest` does at once.
+ */
+function useRestingControls() {
+  const [resting, setResting] = useState(false);
+  const timer = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(timer.current), []);
+  const wake = useCallback(() => {
+    setResting(false);
+    window.clearTimeout(timer.current);
+    timer.current = window.setTimeout(() => setResting(true), CONTROLS_HIDE_DELAY);
+  }, []);
+  const rest = useCallback(() => {
+    window.clearTimeout(timer.current);
+    setResting(true);
+  }, []);
+  return { resting, wake, rest };
 }

@@ -11,6 +11,7 @@ import {
   markEpisodesWatched,
 } from '../../library/index.ts';
 import { detail } from '../anime/testSupport.ts';
+import { stubFrameEnvironment } from '../testing/frame.tsx';
 import { WatchScreen } from './WatchScreen.tsx';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
@@ -65,6 +66,8 @@ beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   vi.mocked(fetchEpisode).mockResolvedValue(episode);
   vi.mocked(resolveStream).mockReset();
+  stubFrameEnvironment();
+  Element.prototype.scrollIntoView = vi.fn();
 });
 
 test('a failed video is resolved once more and plays afresh; a second failure shows the box, whose retry starts again', async () => {

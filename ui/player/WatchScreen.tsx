@@ -3,8 +3,8 @@ import { useQuery } from '@tanstack/react-query';
 import { Link, useNavigate, useParams } from 'react-router';
 import { ArrowLeft, ChevronLeft, ChevronRight } from 'lucide-react';
 import { episodeQuery } from '../../engine/queries.ts';
-import type { AnimeDetail, EpisodeDetail } from '../../engine/otakudesu/index.ts';
-import { episodeNumberOf } from '../../engine/shared/index.ts';
+import type { AnimeDetail, EpisodeDetail, StreamServer } from '../../engine/otakudesu/index.ts';
+import { episodeNumberOf, type LinkRef } from '../../engine/shared/index.ts';
 import { useLibrary } from '../../library/index.ts';
 import {
   animePath,
@@ -17,7 +17,9 @@ import {
   watchPath,
 } from '../components/index.ts';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
-import { PlayerBox } from './PlayerBox.tsx';
+import { PlayerBox, revealPlayerBox } from './PlayerBox.tsx';
+import type { QualityChoice } from './PlayerControls.tsx';
+import { sameNameServers, sameServer, qualitiesOf } from './servers.ts';
 import { ServerPanel } from './ServerPanel.tsx';
 import { usePlayerShortcuts } from './usePlayerShortcuts.ts';
 import { useWatchSession } from './useWatchSession.ts';
@@ -51,9 +53,31 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
   const box = useRef<HTMLDivElement>(null);
   usePlayerShortcuts(box, openNext);
 
-  const qualities = [...new Set(episode.servers.map((server) => server.quality))];
+  const qualities = qualitiesOf(episode.servers);
   const showServers = qualities.length > 0 || session.fallbackOffered;
   const inFallback = session.fallbackMirror !== null;
+  const active = inFallback ? null : session.activeServer;
+
+  // A choice in the server panel, which may stand below the player, brings the player into view.
+  const chooseServer = (server: StreamServer) => {
+    session.chooseServer(server);
+    revealPlayerBox(box.current);
+  };
+  const chooseFallback = (index: number) => {
+    session.chooseFallback(index);
+    revealPlayerBox(box.current);
+  };
+  const backToDefault = () => {
+    session.backToDefault();
+    revealPlayerBox(box.current);
+  };
+  const qualityChoices: QualityChoice[] = active
+    ? sameNameServers(episode.servers, active).map((server) => ({
+        quality: server.quality,
+        current: sameServer(server, active),
+        choose: () => session.chooseServer(server),
+      }))
+    : [];
 
   return (
     <div className="watch-screen">
@@ -82,6 +106,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
               progressKey={episode.id}
               nextEpisodeId={nextEpisodeId}
               onError={() => session.onVideoError(content.url)}
+              qualities={qualityChoices}
             />
           ) : content.kind === 'embed' ? (
             <EmbedPlayer key={content.url} src={content.url} title={episode.title} />
@@ -99,7 +124,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
         <div className="watch-heading">
           <div className="watch-title-block">
             <h1 className="watch-title">{episode.title}</h1>
-            <WatchTrack episode={episode} />
+            <WatchTrack episode={episode} episodes={anime.data?.episodes} />
             {episode.animeId ? (
               <Link to={animePath(episode.animeId)} className="link-quiet watch-series-link">
                 <ArrowLeft size={16} aria-hidden="true" />
@@ -127,14 +152,14 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
           <ServerPanel
             servers={episode.servers}
             qualities={qualities}
-            active={inFallback ? null : session.activeServer}
-            onChoose={session.chooseServer}
+            active={active}
+            onChoose={chooseServer}
             fallbackOffered={session.fallbackOffered}
             fallbackMirror={session.fallbackMirror}
             fallbackStreams={inFallback ? (fallback.data?.streams ?? null) : null}
-            onFallback={session.chooseFallback}
+            onFallback={chooseFallback}
             canGoBack={session.leftDefault}
-            onBackToDefault={session.backToDefault}
+            onBackToDefault={backToDefault}
           />
         ) : null}
         {anime.data && anime.data.episodes.length > 1 ? (
@@ -145,20 +170,47 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
   );
 }
 
-/** Where this episode stands in its series, with its saved position. */
-function WatchTrack({ episode }: { episode: EpisodeDetail }) {
+/**
+ * Where this episode stands in its series, with its saved position; the steps of the episodes
+ * around it lead to them, by the series' list or, before it is there, the episode's own
+ * previous and next.
+ */
+function WatchTrack({
+  episode,
+  episodes,
+}: {
+  episode: EpisodeDetail;
+  episodes: readonly LinkRef[] | undefined;
+}) {
   const progress = useLibrary((library) => library.progress[episode.id]);
-  const { nextEpisodeId } = episode;
+  const { nextEpisodeId, prevEpisodeId } = episode;
   const nextIsOut = useLibrary(
     (library) => nextEpisodeId !== null && !library.watchedEpisodeIds.includes(nextEpisodeId),
   );
+  const current = episodeNumberOf(episode.title);
+  const idByNumber = useMemo(() => {
+    const ids = new Map<number, string>();
+    for (const entry of episodes ?? []) {
+      const number = episodeNumberOf(entry.title);
+      if (number !== null && !ids.has(number)) ids.set(number, entry.id);
+    }
+    return ids;
+  }, [episodes]);
+  const pathOf = (number: number) => {
+    const neighbour =
+      current === null
+        ? null
+        : number === current + 1
+          ? nextEpisodeId
+          : number === current - 1
+            ? prevEpisodeId
+            : null;
+    const id = idByNumber.get(number) ?? neighbour;
+    return id ? watchPath(id) : null;
+  };
   return (
     <div className="watch-track">
-      <EpisodeTrack
-        current={episodeNumberOf(episode.title)}
-        progress={progress}
-        hasNext={nextIsOut}
-      />
+      <EpisodeTrack current={current} progress={progress} hasNext={nextIsOut} pathOf={pathOf} />
     </div>
   );
 }

@@ -1,17 +1,26 @@
 import { useEffect, useRef, type RefObject } from 'react';
 import { isShortcutKey } from '../components/index.ts';
+import { toggleFullscreen } from './fullscreen.ts';
+import { SEEK_STEP, seekBy, togglePlay } from './media.ts';
 
-/** The shortcuts as the player box states them to the user. */
-export const PLAYER_SHORTCUTS_HELP =
-  'Pintasan: Spasi putar/jeda, ← dan → mundur/maju 10 detik, F layar penuh, N episode berikutnya';
+/** The player's keys and what they do, as the shortcut help lists them. */
+export const PLAYER_SHORTCUTS: readonly { keys: string; action: string }[] = [
+  { keys: 'Spasi', action: 'putar/jeda' },
+  { keys: '← dan →', action: `mundur/maju ${SEEK_STEP} detik` },
+  { keys: 'F', action: 'layar penuh' },
+  { keys: 'N', action: 'episode berikutnya' },
+];
 
-const SEEK_STEP = 10;
+/** The shortcuts in one sentence: the player box's description. */
+export const PLAYER_SHORTCUTS_HELP = `Pintasan: ${PLAYER_SHORTCUTS.map(
+  ({ keys, action }) => `${keys} ${action}`,
+).join(', ')}`;
 
 /**
  * Space plays or pauses the box's video, ← and → seek 10 s, F toggles full screen of the box,
- * N runs `onNext` when there is a next episode. They act with focus on the page or inside the box
- * (the video itself included), never on a control or with a dialog open: a focused button, also
- * one inside the box such as a retry, keeps its own keys.
+ * N runs `onNext` when there is a next episode. They act with focus on the page or inside the box,
+ * never on a control or with a dialog open: a focused button or slider, also one of the player's
+ * own controls or a retry inside the box, keeps its own keys.
  */
 export function usePlayerShortcuts(
   box: RefObject<HTMLElement | null>,
@@ -29,16 +38,13 @@ export function usePlayerShortcuts(
       const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
       let handled = true;
       if (key === ' ' && video) {
-        if (video.paused) void video.play().catch(() => undefined);
-        else video.pause();
+        togglePlay(video);
       } else if (key === 'ArrowLeft' && video) {
-        video.currentTime = Math.max(0, video.currentTime - SEEK_STEP);
+        seekBy(video, -SEEK_STEP);
       } else if (key === 'ArrowRight' && video) {
-        const end = Number.isFinite(video.duration) ? video.duration : Infinity;
-        video.currentTime = Math.min(end, video.currentTime + SEEK_STEP);
+        seekBy(video, SEEK_STEP);
       } else if (key === 'f' && box.current) {
-        if (document.fullscreenElement) void document.exitFullscreen().catch(() => undefined);
-        else void box.current.requestFullscreen().catch(() => undefined);
+        toggleFullscreen(box.current);
       } else if (key === 'n' && next.current) {
         next.current();
       } else {
@@ -46,7 +52,7 @@ export function usePlayerShortcuts(
       }
       if (handled) event.preventDefault();
     };
-    // Capturing, so that a focused media element does not also act on the same key.
+    // Capturing, so that the player acts before anything inside the box can take the key.
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
   }, [box]);

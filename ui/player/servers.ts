@@ -1,0 +1,22 @@
+import type { StreamServer } from '../../engine/otakudesu/index.ts';
+
+/**
+ * Whether two servers are the same chip: by what the chip shows, since a later read of the
+ * episode page gives the same servers new tokens.
+ */
+export const sameServer = (a: StreamServer, b: StreamServer) =>
+  a.name === b.name && a.quality === b.quality;
+
+/** The distinct qualities of the servers, in order of first appearance. */
+export function qualitiesOf(servers: readonly StreamServer[]): string[] {
+  return [...new Set(servers.map((server) => server.quality))];
+}
+
+/** The servers named as `server`, the first of each quality, in order of first appearance. */
+export function sameNameServers(
+  servers: readonly StreamServer[],
+  server: StreamServer,
+): StreamServer[] {
+  const named = servers.filter((entry) => entry.name === server.name);
+  return qualitiesOf(named).map((quality) => named.find((entry) => entry.quality === quality)!);
+}
