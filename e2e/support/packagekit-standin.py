@@ -6,7 +6,9 @@ InstallFiles unpacks each Debian package under ROOT as dpkg would, file by file 
 place, so a program running from there is replaced on disk and its next start runs the new one.
 Each request is appended to LOG as a JSON line. While the file FAILURE exists, InstallFiles
 answers as PackageKit does when a package cannot be installed: ErrorCode with the file's text,
-then Finished with the exit code "failed".
+then Finished with the exit code "failed". A transaction's Cancel is appended to LOG as
+{"cancelled": <transaction path>} and ends it as PackageKit does: Finished with the exit code
+"cancelled".
 
 Usage: packagekit-standin.py ROOT LOG FAILURE
 Prints "ready" once the name is owned; ends on SIGTERM.
@@ -29,6 +31,7 @@ NAME = "org.freedesktop.PackageKit"
 TRANSACTION = "org.freedesktop.PackageKit.Transaction"
 EXIT_SUCCESS = 1
 EXIT_FAILED = 2
+EXIT_CANCELLED = 3
 ERROR_INVALID_PACKAGE_FILE = 38
 ERROR_INTERNAL_ERROR = 6
 
@@ -51,6 +54,7 @@ def unpack(package, root):
 class Transaction(dbus.service.Object):
     def __init__(self, bus, path, daemon):
         super().__init__(bus, path)
+        self.path = path
         self.daemon = daemon
         self.hints = []
 
@@ -80,6 +84,11 @@ class Transaction(dbus.service.Object):
         self.Finished(EXIT_SUCCESS, 10)
         self.Destroy()
         return False
+
+    @dbus.service.method(TRANSACTION, in_signature="", out_signature="")
+    def Cancel(self):
+        self.daemon.record({"cancelled": self.path})
+        self.Finished(EXIT_CANCELLED, 0)
 
     @dbus.service.signal(TRANSACTION, signature="us")
     def ErrorCode(self, code, details):

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
@@ -15,8 +15,6 @@
 namespace sorvani::updater {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kIntrospection = R"(<node>
   <interface name="org.freedesktop.PackageKit">
     <method name="CreateTransaction"><arg type="o" direction="out"/></method>
@@ -26,6 +24,7 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="InstallFiles">
       <arg type="t" direction="in"/><arg type="as" direction="in"/>
     </method>
+    <method name="Cancel"/>
     <signal name="ErrorCode"><arg type="u"/><arg type="s"/></signal>
     <signal name="Finished"><arg type="u"/><arg type="u"/></signal>
     <signal name="Destroy"/>
@@ -35,7 +34,8 @@ constexpr const char* kTransactionPath = "/org/freedesktop/PackageKit/1";
 constexpr const char* kTransaction = "org.freedesktop.PackageKit.Transaction";
 
 // What the daemon does once InstallFiles arrives: refuse the call, or answer it and then send
-// these signals ("Leave" closes its connection instead).
+// these signals ("Leave" closes its connection instead), or hold the call as it would while the
+// system asks for authorisation, which no one gives in a test.
 struct Script {
   std::string refusal;
   struct Signal {
@@ -44,6 +44,7 @@ struct Script {
     std::string details;
   };
   std::vector<Signal> signals;
+  bool holds_install = false;
 };
 
 // PackageKit's D-Bus interface on a test bus, served from a thread of its own.
@@ -63,10 +64,17 @@ class FakePackageKit {
     std::vector<std::string> hints;
     guint64 flags = 0;
     std::vector<std::string> files;
+    bool cancelled = false;
   };
   Request request() {
     std::lock_guard lock(mutex_);
     return request_;
+  }
+
+  // Returns once InstallFiles has arrived.
+  void wait_for_install() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !request_.files.empty(); });
   }
 
  private:
@@ -91,6 +99,11 @@ class FakePackageKit {
       return;
     }
     std::lock_guard lock(self->mutex_);
+    if (name == "Cancel") {
+      self->request_.cancelled = true;
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+      return;
+    }
     if (name == "SetHints") {
       GVariant* hints = g_variant_get_child_value(parameters, 0);
       self->request_.hints = strings(hints);
@@ -102,6 +115,11 @@ class FakePackageKit {
     self->request_.files = strings(files);
     g_variant_unref(files);
     g_variant_get_child(parameters, 0, "t", &self->request_.flags);
+    self->changed_.notify_all();
+    if (self->script_.holds_install) {
+      self->held_ = G_DBUS_METHOD_INVOCATION(g_object_ref(invocation));
+      return;
+    }
     if (!self->script_.refusal.empty()) {
       g_dbus_method_invocation_return_dbus_error(
           invocation, "org.freedesktop.PackageKit.Transaction.RefusedByPolicy",
@@ -144,6 +162,7 @@ class FakePackageKit {
     if (owned) g_variant_unref(owned);
     ready.set_value();
     g_main_loop_run(loop_);
+    g_clear_object(&held_);
     g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     g_dbus_node_info_unref(node_);
@@ -157,7 +176,9 @@ class FakePackageKit {
   GDBusNodeInfo* node_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::mutex mutex_;
+  std::condition_variable changed_;
   Request request_;
+  GDBusMethodInvocation* held_ = nullptr;
   std::thread thread_;
 };
 
@@ -220,6 +241,7 @@ TEST_F(PackageKitInstall, TheTransactionsEndDecidesTheOutcome) {
     EXPECT_EQ(request.files, std::vector<std::string>{kPackage});
     EXPECT_EQ(request.flags, 0u);
     EXPECT_EQ(request.hints, std::vector<std::string>{"interactive=true"});
+    EXPECT_FALSE(request.cancelled);
   }
 }
 
@@ -231,23 +253,36 @@ TEST_F(PackageKitInstall, WithoutPackageKitTheSystemInstallIsUnavailable) {
   }
 }
 
-TEST_F(PackageKitInstall, AnEndingApplicationStopsTheWaitAndOpensNothingElse) {
+TEST_F(PackageKitInstall, AnEndingApplicationCancelsTheTransactionAndOpensNothingElse) {
   const std::string stopped = "Pemasangan pembaruan terhenti karena aplikasi ditutup.";
-  {
-    SCOPED_TRACE("while the transaction runs");
-    FakePackageKit daemon(address(), Script{});
-    std::thread stopper([this] {
-      std::this_thread::sleep_for(300ms);
-      stopping_ = true;
+  struct Case {
+    std::string name;
+    bool holds_install;
+  };
+  const std::vector<Case> cases{
+      {"InstallFiles taken, the system asking for authorisation", false},
+      {"InstallFiles itself waiting for authorisation", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script script;
+    script.holds_install = c.holds_install;
+    FakePackageKit daemon(address(), script);
+    std::atomic<bool> stopping = false;
+    std::thread stopper([&] {
+      daemon.wait_for_install();
+      stopping = true;
     });
-    SystemInstall result = install_with_packagekit(address(), kPackage, stopping_);
+    SystemInstall result = install_with_packagekit(address(), kPackage, stopping);
     stopper.join();
     EXPECT_EQ(result.outcome, SystemInstall::Outcome::failed);
     EXPECT_EQ(result.failure, stopped);
+    EXPECT_TRUE(daemon.request().cancelled);
   }
   {
     // Cut short before PackageKit was found: not "unavailable", which would open the package.
     SCOPED_TRACE("before PackageKit was found");
+    stopping_ = true;
     SystemInstall result = install_with_packagekit(address(), kPackage, stopping_);
     EXPECT_EQ(result.outcome, SystemInstall::Outcome::failed);
     EXPECT_EQ(result.failure, stopped);

@@ -26,6 +26,8 @@ constexpr guint64 kInstallFlags = 0;
 constexpr const char* kInteractiveHint = "interactive=true";
 // How often a wait looks whether the application is ending.
 constexpr guint kStopCheckMs = 100;
+// How long an ending application waits for PackageKit to take a cancellation.
+constexpr int kCancelTimeoutMs = 2000;
 
 struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -78,37 +80,54 @@ struct Answer {
   bool answered = false;
 };
 
+// Sends a method call; `answer` takes its answer when the context runs.
+void send_call(GDBusConnection* bus, const char* destination, const char* path,
+               const char* interface, const char* method, GVariant* parameters,
+               const char* reply_type, GDBusCallFlags flags, int timeout_ms,
+               GCancellable* cancellable, Answer& answer) {
+  g_dbus_connection_call(
+      bus, destination, path, interface, method, parameters, G_VARIANT_TYPE(reply_type), flags,
+      timeout_ms, cancellable,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* answer = static_cast<Answer*>(data);
+        g_autoptr(GError) error = nullptr;
+        answer->value.reset(
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+        if (error) {
+          if (g_autofree gchar* name = g_dbus_error_get_remote_error(error)) {
+            answer->error_name = name;
+          }
+          g_dbus_error_strip_remote_error(error);
+          answer->error = error->message;
+        }
+        answer->answered = true;
+      },
+      &answer);
+}
+
 // Calls a method and waits for the answer without a time limit while the application runs.
 Answer call(ThreadContext& context, GDBusConnection* bus, const char* destination, const char* path,
             const char* interface, const char* method, GVariant* parameters, const char* reply_type,
             const std::atomic<bool>& stopping) {
   Answer answer;
   std::unique_ptr<GCancellable, ObjectUnref> cancellable(g_cancellable_new());
-  g_dbus_connection_call(
-      bus, destination, path, interface, method, parameters, G_VARIANT_TYPE(reply_type),
-      G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, G_MAXINT, cancellable.get(),
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* answer = static_cast<Answer*>(data);
-        GError* error = nullptr;
-        answer->value.reset(
-            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-        if (error) {
-          if (gchar* name = g_dbus_error_get_remote_error(error)) {
-            answer->error_name = name;
-            g_free(name);
-          }
-          g_dbus_error_strip_remote_error(error);
-          answer->error = error->message;
-          g_error_free(error);
-        }
-        answer->answered = true;
-      },
-      &answer);
+  send_call(bus, destination, path, interface, method, parameters, reply_type,
+            G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, G_MAXINT, cancellable.get(), answer);
   if (!context.run_until([&] { return answer.answered; }, stopping)) {
     g_cancellable_cancel(cancellable.get());
     context.run_until([&] { return answer.answered; });
   }
   return answer;
+}
+
+// Asks PackageKit to cancel the transaction, and waits a short time for it to take the request:
+// it learns who asks from the bus, which must still know this connection. A transaction that has
+// ended already is refused by the daemon, and a daemon that has gone is not started again.
+void cancel_transaction(ThreadContext& context, GDBusConnection* bus, const char* transaction) {
+  Answer answer;
+  send_call(bus, kPackageKitName, transaction, kTransactionInterface, "Cancel", nullptr, "()",
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, kCancelTimeoutMs, nullptr, answer);
+  context.run_until([&] { return answer.answered; });
 }
 
 // Whether PackageKit owns its name on the bus, or the bus can start it.
@@ -181,6 +200,42 @@ class Subscriptions {
   std::vector<guint> ids_;
 };
 
+// Follows the created transaction until it ends or the application does.
+void follow_transaction(ThreadContext& context, GDBusConnection* bus, const char* transaction,
+                        const std::filesystem::path& package, const std::atomic<bool>& stopping,
+                        Subscriptions& subscriptions, TransactionResult& result) {
+  // Signals are matched on the daemon's unique name: the bus sends them under it.
+  Answer owner = call(context, bus, kBusName, kBusPath, kBusName, "GetNameOwner",
+                      g_variant_new("(s)", kPackageKitName), "(s)", stopping);
+  if (!owner.value) {
+    result.ended_early();
+    return;
+  }
+  const gchar* unique_name = nullptr;
+  g_variant_get(owner.value.get(), "(&s)", &unique_name);
+  subscriptions.add(unique_name, kTransactionInterface, nullptr, transaction, nullptr,
+                    on_transaction_signal, &result);
+
+  const gchar* hints[] = {kInteractiveHint, nullptr};
+  Answer hinted = call(context, bus, kPackageKitName, transaction, kTransactionInterface,
+                       "SetHints", g_variant_new("(^as)", hints), "()", stopping);
+  if (!hinted.value) {
+    result.call_failed(hinted.error);
+    return;
+  }
+
+  std::string file = package.string();
+  const gchar* files[] = {file.c_str(), nullptr};
+  Answer started =
+      call(context, bus, kPackageKitName, transaction, kTransactionInterface, "InstallFiles",
+           g_variant_new("(t^as)", kInstallFlags, files), "()", stopping);
+  if (!started.value) {
+    result.call_failed(started.error);
+    return;
+  }
+  context.run_until([&] { return result.done(); }, stopping);
+}
+
 // Runs the transaction on a connected bus; `result` follows it. Answers false when PackageKit
 // turned out not to be there after all: its name could not be started.
 bool run_transaction(ThreadContext& context, GDBusConnection* bus,
@@ -202,37 +257,10 @@ bool run_transaction(ThreadContext& context, GDBusConnection* bus,
   }
   const gchar* transaction = nullptr;
   g_variant_get(created.value.get(), "(&o)", &transaction);
-
-  // Signals are matched on the daemon's unique name: the bus sends them under it.
-  Answer owner = call(context, bus, kBusName, kBusPath, kBusName, "GetNameOwner",
-                      g_variant_new("(s)", kPackageKitName), "(s)", stopping);
-  if (!owner.value) {
-    result.ended_early();
-    return true;
-  }
-  const gchar* unique_name = nullptr;
-  g_variant_get(owner.value.get(), "(&s)", &unique_name);
-  subscriptions.add(unique_name, kTransactionInterface, nullptr, transaction, nullptr,
-                    on_transaction_signal, &result);
-
-  const gchar* hints[] = {kInteractiveHint, nullptr};
-  Answer hinted = call(context, bus, kPackageKitName, transaction, kTransactionInterface,
-                       "SetHints", g_variant_new("(^as)", hints), "()", stopping);
-  if (!hinted.value) {
-    result.call_failed(hinted.error);
-    return true;
-  }
-
-  std::string file = package.string();
-  const gchar* files[] = {file.c_str(), nullptr};
-  Answer started =
-      call(context, bus, kPackageKitName, transaction, kTransactionInterface, "InstallFiles",
-           g_variant_new("(t^as)", kInstallFlags, files), "()", stopping);
-  if (!started.value) {
-    result.call_failed(started.error);
-    return true;
-  }
-  context.run_until([&] { return result.done(); }, stopping);
+  follow_transaction(context, bus, transaction, package, stopping, subscriptions, result);
+  // An application that ends while the system asks for authorisation, or while the package is
+  // installed, does not leave the transaction to go on without anyone to hear how it ends.
+  if (stopping && !result.installed()) cancel_transaction(context, bus, transaction);
   return true;
 }
 
@@ -290,9 +318,8 @@ SystemInstall install_with_packagekit(const std::string& bus_address,
   bool reached = packagekit_present(context, bus.get(), stopping) &&
                  run_transaction(context, bus.get(), package, stopping, result);
   g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-  bool installed = result.done() && result.result().outcome == SystemInstall::Outcome::installed;
   // An ending application cut the calls short: what they answered says nothing.
-  if (stopping && !installed) {
+  if (stopping && !result.installed()) {
     return {SystemInstall::Outcome::failed,
             "Pemasangan pembaruan terhenti karena aplikasi ditutup."};
   }

@@ -40,6 +40,7 @@ class TransactionResult {
   void call_failed(const std::string& message);
 
   bool done() const { return result_.has_value(); }
+  bool installed() const { return done() && result_->outcome == SystemInstall::Outcome::installed; }
   // Only once done().
   const SystemInstall& result() const { return *result_; }
 
@@ -54,7 +55,8 @@ class TransactionResult {
 // Installs the package file through PackageKit on the message bus at `bus_address` and waits
 // for the transaction to end; the system's policy agent asks the user to authorise it. Answers
 // `unavailable` when the bus cannot be reached or no PackageKit owns or can be started under its
-// name. Blocks, so it runs on worker threads only; `stopping` ends the wait with a failure.
+// name. Blocks, so it runs on worker threads only; `stopping` ends the wait with a failure and
+// cancels a transaction that was under way.
 SystemInstall install_with_packagekit(const std::string& bus_address,
                                       const std::filesystem::path& package,
                                       const std::atomic<bool>& stopping);
