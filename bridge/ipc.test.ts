@@ -55,6 +55,35 @@ describe('invoke', () => {
   });
 });
 
+describe('the host call function', () => {
+  afterEach(() => {
+    Reflect.deleteProperty(window, CALL_HOOK);
+    vi.resetModules();
+  });
+
+  it('is taken off the window as the module loads, and a function put there later is not called', async () => {
+    // As the host offers it: reading it takes it.
+    const host = vi.fn(async () => 'j"dari host"');
+    Object.defineProperty(window, CALL_HOOK, {
+      configurable: true,
+      get: () => {
+        Reflect.deleteProperty(window, CALL_HOOK);
+        return host;
+      },
+    });
+    vi.resetModules();
+    const fresh = await import('./ipc.ts');
+    expect(Object.hasOwn(window, CALL_HOOK)).toBe(false);
+
+    const stranger = vi.fn(async () => 'j"dari bingkai"');
+    Object.assign(window, { [CALL_HOOK]: stranger });
+
+    await expect(fresh.invoke('save_watchlist', { json: '{}' })).resolves.toBe('dari host');
+    expect(host).toHaveBeenCalledWith('save_watchlist', '{"json":"{}"}');
+    expect(stranger).not.toHaveBeenCalled();
+  });
+});
+
 describe('invokeBytes', () => {
   it('answers the raw bytes of the result, zeros and high bytes included', async () => {
     fakeHost({ 'http.readBody': () => ({ bytes: [0, 255, 10, 128, 1, 0xfb, 0xff] }) });

@@ -1,5 +1,5 @@
 /**
- * The page's one door to the host. The host's page script gives the top document of the
+ * The page's one door to the host. The host's page script offers the top document of the
  * embedded interface `window.__sorvaniCall(command, argsJson)`; its promise answers the reply as
  * one text whose first character says what follows: "j" and the JSON result, "b" and raw bytes
  * in base64, "e" and the failure's text as a JSON string, "u" and why the call did not reach
@@ -9,6 +9,19 @@ export const CALL_HOOK = '__sorvaniCall';
 
 /** The host's call function: the command and its arguments' JSON text, to the reply's text. */
 export type HostCall = (command: string, args: string) => Promise<string>;
+
+/**
+ * The call function, taken as this module loads, before the interface makes any frame: reading it
+ * takes it off the window, so that neither a frame nor a later script finds it there, nor can put
+ * another in its place. Where it stays on the window (a copy of this module that a driver loads
+ * later, or tests that stand in for the host), each call reads it there.
+ */
+const taken = takeHostCall();
+
+function takeHostCall(): HostCall | undefined {
+  const found = (window as unknown as Record<string, HostCall | undefined>)[CALL_HOOK];
+  return Object.hasOwn(window, CALL_HOOK) ? undefined : found;
+}
 
 declare global {
   interface Uint8ArrayConstructor {
@@ -30,7 +43,7 @@ export class HostError extends Error {
 type Answer = { kind: 'j' | 'b'; text: string };
 
 async function call(command: string, args: CommandArgs): Promise<Answer> {
-  const hostCall = (window as unknown as Record<string, HostCall | undefined>)[CALL_HOOK];
+  const hostCall = taken ?? (window as unknown as Record<string, HostCall | undefined>)[CALL_HOOK];
   let reply: string;
   try {
     if (!hostCall) throw new Error('the page has no way to the host');

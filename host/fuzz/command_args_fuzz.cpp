@@ -7,9 +7,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -103,6 +106,13 @@ Host& host() {
   return *instance;
 }
 
+// The replies of one call, as they come.
+struct Answers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<bridge::Reply> replies;
+};
+
 // What the page receives; serialising never throws, whatever bytes the reply holds.
 void serialise(const bridge::Reply& reply) { bridge::page_text(reply); }
 
@@ -135,10 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const nlohmann::json& args = std::get<nlohmann::json>(parsed);
 
-  std::vector<bridge::Reply> replies;
+  // A command may answer later from a worker (save_watchlist writes on its own).
+  auto answers = std::make_shared<Answers>();
   bridge::Caller caller{kMainWindow, kEmbeddedOrigin};
-  h.dispatcher.dispatch(command, args, caller,
-                        [&replies](bridge::Reply reply) { replies.push_back(std::move(reply)); });
+  h.dispatcher.dispatch(command, args, caller, [answers](bridge::Reply reply) {
+    std::lock_guard lock(answers->mutex);
+    answers->replies.push_back(std::move(reply));
+    answers->changed.notify_all();
+  });
+  std::vector<bridge::Reply> replies;
+  {
+    std::unique_lock lock(answers->mutex);
+    answers->changed.wait_for(lock, std::chrono::seconds(10),
+                              [&] { return !answers->replies.empty(); });
+    replies = answers->replies;
+  }
   require(replies.size() == 1, "a call is answered exactly once");
   serialise(replies.front());
   // A request handle http.fetch opened is closed again, so no later input can send it.

@@ -7,6 +7,7 @@
 
 #include "bridge/bounded_json.hpp"
 #include "bridge/dispatcher.hpp"
+#include "bridge/limits.hpp"
 #include "identity.hpp"
 
 namespace sorvani::bridge {
@@ -127,11 +128,12 @@ TEST(Dispatch, AfterCloseReleasesTheHandlersAndRefusesEveryCall) {
   EXPECT_EQ(out.replies[0].error, "the application is closing");
 }
 
-TEST(CommandArgs, AreJsonNestedNoDeeperThanTheLimit) {
+TEST(CommandArgs, AreUtf8JsonWithinTheSizeAndDepthLimits) {
   auto nested = [](std::size_t depth, const std::string& inner = "") {
     return std::string(depth, '[') + inner + std::string(depth, ']');
   };
   const std::string too_deep = "invalid args for command event.emit: nested deeper than 512 levels";
+  const std::string not_json = "invalid args for command event.emit: not JSON";
   struct Case {
     std::string body;
     std::string error;  // empty when the body is accepted
@@ -144,8 +146,20 @@ TEST(CommandArgs, AreJsonNestedNoDeeperThanTheLimit) {
       {nested(100000), too_deep},
       // Brackets inside strings are text, escaped quotes included.
       {R"({"payload": ")" + std::string(1000, '[') + R"(\"[[["})", ""},
-      {"{\"event\": ", "invalid args for command event.emit: not JSON"},
+      {"{\"event\": ", not_json},
       {nested(600, "x"), too_deep},
+      // Read whole: a NUL or bytes that are not UTF-8 anywhere make the text no JSON, even after
+      // a complete object.
+      {std::string("{\"json\":\"B\"}\0{\"t\":", 19), not_json},
+      {std::string("{\"json\":\"B\0\"}", 14), not_json},
+      {"{\"json\":\"B\xed\xa0\x80\"}", not_json},
+      {"{\"json\":\"\xff\"}", not_json},
+      {"{\"json\":\"\xc0\xaf\"}", not_json},
+      {R"({"json":"\ud800"})", not_json},
+      {R"({"json":"\u0000 \ud83d\ude00"})", ""},
+      {"{\"json\":\"" + std::string(kMaxCommandArgsBytes - 11, 'a') + "\"}", ""},
+      {"{\"json\":\"" + std::string(kMaxCommandArgsBytes - 10, 'a') + "\"}",
+       "Argumen perintah event.emit terlalu besar (paling banyak 32 MiB)."},
   };
   for (const Case& c : cases) {
     auto parsed = parse_command_args("event.emit", c.body);
@@ -158,6 +172,17 @@ TEST(CommandArgs, AreJsonNestedNoDeeperThanTheLimit) {
     }
   }
   EXPECT_EQ(std::get<Json>(parse_command_args("event.emit", "")), Json::object());
+}
+
+TEST(EventPayload, IsRefusedPastTheLimitOfItsJsonText) {
+  // A JSON string takes its two quotes besides its characters.
+  EXPECT_EQ(payload_refusal("open-path", std::string(kMaxEventPayloadBytes - 2, 'a')),
+            std::nullopt);
+  EXPECT_EQ(payload_refusal("open-path", std::string(kMaxEventPayloadBytes - 1, 'a')),
+            "Isi peristiwa open-path terlalu besar (paling banyak 1 MiB).");
+  // Escapes count as they are sent: each NUL is written as six characters.
+  EXPECT_NE(payload_refusal("x", Json::array({std::string(kMaxEventPayloadBytes / 6 + 1, '\0')})),
+            std::nullopt);
 }
 
 TEST(PageText, RepliesHoldingInvalidUtf8OrAnyBytesStillSerialise) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
@@ -79,6 +80,20 @@ TEST_F(SaveWatchlist, CreatesTheMissingDirectoryAndKeepsOnlyTheLastText) {
   EXPECT_TRUE(reply.value.is_null());
   EXPECT_EQ(read_file(file()), second);
   EXPECT_FALSE(fs::exists(temporary()));
+}
+
+TEST_F(SaveWatchlist, WritesAndAnswersOnAWorkerNotTheCallingThread) {
+  sorvani::testing::PendingReply pending;
+  std::thread::id answered_on;
+  dispatcher_.dispatch("save_watchlist", {{"json", "{}"}},
+                       bridge::Caller{"main", sorvani::testing::kEmbeddedOrigin},
+                       [&answered_on, respond = pending.responder()](bridge::Reply reply) {
+                         answered_on = std::this_thread::get_id();
+                         respond(std::move(reply));
+                       });
+  ASSERT_TRUE(pending.wait().ok());
+  EXPECT_NE(answered_on, std::this_thread::get_id());
+  EXPECT_EQ(read_file(file()), "{}");
 }
 
 TEST_F(SaveWatchlist, StoresTheTextWithNothingAdded) {

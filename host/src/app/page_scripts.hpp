@@ -1,18 +1,9 @@
 #pragma once
 
-#include <string>
-
-#include "shell/shell.hpp"
-
 // Scripts the host adds to the top document before the page's own code runs. Each is a function
 // of `call`, the shell's page call function, through which it reaches the host as the interface
 // does.
 namespace sorvani::app {
-
-// The script that runs `function` with the shell's call function.
-inline std::string page_script(const char* function) {
-  return std::string(function) + "(window." + shell::kPageCallFunction + ");";
-}
 
 // The page's notification object, routed to the host; permission reads "granted" at once.
 inline constexpr const char* kNotificationScript = R"js(((call) => {

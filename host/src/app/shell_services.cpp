@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/page_scripts.hpp"
+#include "bridge/limits.hpp"
 #include "identity.hpp"
 #include "services/files/text_files.hpp"
 #include "services/http/http_service.hpp"
@@ -18,7 +19,7 @@ namespace {
 class NotificationService final : public Service {
  public:
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(page_script(kNotificationScript));
+    context.shell.add_page_script(kNotificationScript);
     shell::Shell& shell = context.shell;
     context.dispatcher.add("notification.isPermissionGranted",
                            [](const bridge::Args&, const bridge::Caller&, bridge::Responder r) {
@@ -43,7 +44,7 @@ class NotificationService final : public Service {
 class OpenerService final : public Service {
  public:
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(page_script(kLinkClickScript));
+    context.shell.add_page_script(kLinkClickScript);
     shell::Shell& shell = context.shell;
     context.dispatcher.add("opener.openUrl", [&shell, scope = context.permissions.opener_scope()](
                                                  const bridge::Args& args, const bridge::Caller&,
@@ -111,7 +112,7 @@ shell::PathCallback grant_and_answer(services::FileGrants& grants, bridge::Respo
 class DialogService final : public Service {
  public:
   void init(ServiceContext& context) override {
-    context.shell.add_page_script(page_script(kMessageDialogScript));
+    context.shell.add_page_script(kMessageDialogScript);
     shell::Shell& shell = context.shell;
     services::FileGrants& grants = context.grants;
     context.dispatcher.add(
@@ -233,20 +234,26 @@ void register_shell_commands(ServiceContext& context) {
                            args.integer("id");
                            r(bridge::Reply::null());
                          });
-  context.dispatcher.add(
-      "event.emit", [&shell](const bridge::Args& args, const bridge::Caller&, bridge::Responder r) {
-        std::string event = args.string("event");
-        if (shell::Window* main = shell.window(kMainWindow))
-          main->emit(event, args.value("payload"));
-        r(bridge::Reply::null());
-      });
-  context.dispatcher.add("event.emitTo", [&shell](const bridge::Args& args, const bridge::Caller&,
-                                                  bridge::Responder r) {
-    std::string target = args.string("target");
+  // Hands the page's event to `window` when it is open; a payload too large is refused.
+  auto emit_to = [](shell::Window* window, const bridge::Args& args, const bridge::Responder& r) {
     std::string event = args.string("event");
-    if (shell::Window* window = shell.window(target)) window->emit(event, args.value("payload"));
+    nlohmann::json payload = args.value("payload");
+    if (auto refusal = bridge::payload_refusal(event, payload)) {
+      return r(bridge::Reply::failure(*refusal));
+    }
+    if (window) window->emit(event, payload);
     r(bridge::Reply::null());
-  });
+  };
+  context.dispatcher.add(
+      "event.emit",
+      [&shell, emit_to](const bridge::Args& args, const bridge::Caller&, bridge::Responder r) {
+        emit_to(shell.window(kMainWindow), args, r);
+      });
+  context.dispatcher.add(
+      "event.emitTo",
+      [&shell, emit_to](const bridge::Args& args, const bridge::Caller&, bridge::Responder r) {
+        emit_to(shell.window(args.string("target")), args, r);
+      });
 }
 
 }  // namespace sorvani::app

@@ -19,7 +19,8 @@ std::variant<nlohmann::json, std::string> parse_bounded_json(std::string_view te
                                                              std::size_t max_depth = kMaxJsonDepth);
 
 // Reads a command's body: one JSON argument object (an empty body means none). The error text,
-// naming the command, when the body is not JSON or nests too deep.
+// naming the command, when the body is larger than kMaxCommandArgsBytes (bridge/limits.hpp), is not
+// JSON (a NUL or a byte that is not UTF-8 included) or nests too deep.
 std::variant<nlohmann::json, std::string> parse_command_args(std::string_view command,
                                                              std::string_view body);
 

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <system_error>
 
 #include "commands/data_dir.hpp"
+#include "services/work_queue.hpp"
 
 namespace sorvani::commands {
 
@@ -56,16 +58,20 @@ std::optional<std::string> save_watchlist(const std::filesystem::path& directory
 }
 
 void register_save_watchlist(bridge::Dispatcher& dispatcher) {
-  dispatcher.add_own("save_watchlist", [](const bridge::Args& args, const bridge::Caller&,
-                                          bridge::Responder respond) {
-    const std::string json = args.string("json");
-    DataDirectory directory = data_directory();
-    if (!directory.path) {
-      respond(bridge::Reply::failure(directory.error));
-      return;
-    }
-    auto failure = save_watchlist(*directory.path, json);
-    respond(failure ? bridge::Reply::failure(*failure) : bridge::Reply::null());
+  // The write waits for the disk: it runs on a worker of the command's own, which goes with the
+  // command when the dispatcher closes.
+  auto work = std::make_shared<services::WorkQueue>();
+  dispatcher.add_own("save_watchlist", [work](const bridge::Args& args, const bridge::Caller&,
+                                              bridge::Responder respond) {
+    work->post([json = args.string("json"), respond = std::move(respond)] {
+      DataDirectory directory = data_directory();
+      if (!directory.path) {
+        respond(bridge::Reply::failure(directory.error));
+        return;
+      }
+      auto failure = save_watchlist(*directory.path, json);
+      respond(failure ? bridge::Reply::failure(*failure) : bridge::Reply::null());
+    });
   });
 }
 

@@ -15,7 +15,8 @@ namespace sorvani::commands {
 std::optional<std::string> save_watchlist(const std::filesystem::path& directory,
                                           std::string_view text);
 
-// Adds the host's own command `save_watchlist` {json} → null, stored in the data directory.
+// Adds the host's own command `save_watchlist` {json} → null, stored in the data directory by a
+// worker, which answers.
 void register_save_watchlist(bridge::Dispatcher& dispatcher);
 
 }  // namespace sorvani::commands

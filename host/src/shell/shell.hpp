@@ -17,8 +17,9 @@
 // interfaces, implemented once per platform (gtk/ here).
 namespace sorvani::shell {
 
-// The page's function for calling the host, on the top document's window: (command, argsJson) to
-// a promise of the reply's page text (see bridge::page_text).
+// The page's function for calling the host, offered once on the top document's window as it
+// starts: (command, argsJson) to a promise of the reply's page text (see bridge::page_text).
+// Reading it takes it off the window.
 inline constexpr const char* kPageCallFunction = "__sorvaniCall";
 
 // The shell cannot start (no display, no web engine).
@@ -92,9 +93,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
 
-  // Adds a script that runs at the start of every top-level document, before the page's own.
-  // Only before the first window is created. The script may call the host through the window's
-  // kPageCallFunction.
+  // Adds a script that runs at the start of every top document of the embedded origin, before the
+  // page's own: the source of a function, which is called with the page's call function (see
+  // kPageCallFunction). Only before the first window is created.
   virtual void add_page_script(std::string source) = 0;
 
   // Runs the event loop; `on_ready` runs once the loop is ready. Answers the exit code.

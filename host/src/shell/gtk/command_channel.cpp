@@ -1,12 +1,15 @@
 #include "shell/gtk/command_channel.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "bridge/bounded_json.hpp"
+#include "bridge/limits.hpp"
 #include "bridge/reply.hpp"
+#include "services/work_queue.hpp"
 #include "shell/gtk/owned_bytes.hpp"
 
 namespace sorvani::shell {
@@ -17,33 +20,76 @@ namespace {
 constexpr const char* kWorld = "sorvani-bridge";
 constexpr const char* kHandler = "sorvani";
 
-// Runs in the channel's world: takes the page's call events and answers each with the host's
-// reply, or with a failure text of its own when the message could not be delivered ("u"). The
-// reply travels as the event's detail, a string, which crosses to the page's world uncopied.
-constexpr const char* kWorldScript = R"js(((origin, name) => {
-  if (location.origin !== origin) return;
+// Runs in the channel's world, in the top document of the embedded origin: takes the node the
+// page's script hands over as the document starts, then posts each call made on it to the host as
+// [command, args] and answers it there with the host's reply, or with a failure text of its own
+// when the message could not be delivered ("u"). The reply travels as the event's detail, a
+// string, which crosses to the page's world uncopied. Arguments longer than the host takes are
+// not sent: their length goes in their place.
+constexpr const char* kWorldScript = R"js(((origin, name, maxArgs) => {
+  if (window !== window.top || location.origin !== origin) return;
   const handler = window.webkit.messageHandlers[name];
-  const answer = (id, reply) =>
-    document.dispatchEvent(new CustomEvent('sorvani:reply:' + id, { detail: reply }));
-  document.addEventListener('sorvani:call', (event) => {
-    const call = event.detail;
-    if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' ||
-        typeof call.args !== 'string') return;
-    handler.postMessage([origin, call.command, call.args]).then(
-      (reply) => answer(call.id, typeof reply === 'string' ? reply : 'uthe host gave no reply'),
-      (error) => answer(call.id, 'u' + String(error && error.message ? error.message : error)));
-  });
+  const open = (door) => {
+    const answer = (id, reply) => door.dispatchEvent(new CustomEvent('reply:' + id, { detail: reply }));
+    door.addEventListener('call', (event) => {
+      const [id, command, args] = event.detail;
+      handler.postMessage([command, args.length > maxArgs ? args.length : args]).then(
+        (reply) => answer(id, typeof reply === 'string' ? reply : 'uthe host gave no reply'),
+        (error) => answer(id, 'u' + String(error && error.message ? error.message : error)));
+    });
+    door.dispatchEvent(new CustomEvent('open'));
+  };
+  const take = (event) => {
+    document.removeEventListener('sorvani:door', take, true);
+    if (event.relatedTarget instanceof Node) open(event.relatedTarget);
+  };
+  // Either script may run first; nothing is taken once the document's own scripts may run.
+  document.addEventListener('sorvani:door', take, true);
+  setTimeout(() => document.removeEventListener('sorvani:door', take, true));
+  document.dispatchEvent(new CustomEvent('sorvani:ready'));
 }))js";
 
-// Runs in the page's world: the page's one function for calling the host.
-constexpr const char* kPageScript = R"js(((name) => {
+// Runs in the page's world of the same document, before any of the page's scripts: makes the call
+// function, runs the host's page scripts with it and offers it to the page once. The functions it
+// uses are taken first, so that no later script can stand in for them and catch the node.
+constexpr const char* kPageScript = R"js(((name, driven, scripts) => {
+  const { apply } = Reflect;
+  const { addEventListener: listen, removeEventListener: unlisten, dispatchEvent: send } =
+    EventTarget.prototype;
+  const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  const [Custom, Mouse, Waiting, Fault, define] =
+    [CustomEvent, MouseEvent, Promise, TypeError, Object.defineProperty];
+  const door = document.createElement('sorvani-door');
+  const handOver = () =>
+    apply(send, document, [new Mouse('sorvani:door', { __proto__: null, relatedTarget: door })]);
+  const opened = () => apply(unlisten, document, ['sorvani:ready', handOver, true]);
+  apply(listen, door, ['open', opened, { __proto__: null, once: true }]);
+  apply(listen, document, ['sorvani:ready', handOver, true]);
+  handOver();
+
   let last = 0;
-  const call = (command, args) => new Promise((settle) => {
+  const call = (command, args) => new Waiting((settle, fail) => {
+    if (typeof command !== 'string' || typeof args !== 'string') {
+      fail(new Fault('a call takes the command and its arguments as strings'));
+      return;
+    }
     const id = ++last;
-    document.addEventListener('sorvani:reply:' + id, (event) => settle(event.detail), { once: true });
-    document.dispatchEvent(new CustomEvent('sorvani:call', { detail: { id, command, args } }));
+    const settled = (event) => settle(apply(detailOf, event, []));
+    apply(listen, door, ['reply:' + id, settled, { __proto__: null, once: true }]);
+    apply(send, door, [new Custom('call', { __proto__: null, detail: [id, command, args] })]);
   });
-  Object.defineProperty(window, name, { value: call, configurable: true });
+  for (const script of scripts) script(call);
+
+  // Reading the function takes it off the window: the page reads it as it starts, before it makes
+  // any frame.
+  define(window, name, { __proto__: null, configurable: true, get: () => {
+    delete window[name];
+    return call;
+  } });
+  if (driven) {
+    const offer = () => define(window, name, { __proto__: null, configurable: true, writable: true, value: call });
+    apply(listen, document, ['DOMContentLoaded', offer, { __proto__: null, once: true }]);
+  }
 }))js";
 
 // Adds a script for the top document of the embedded origin, in `world` or the page's own.
@@ -61,87 +107,168 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   webkit_user_script_unref(script);
 }
 
-// The string elements of a message [origin, command, args]; nullopt for anything else.
-std::optional<std::string> element(JSCValue* message, unsigned index) {
-  JSCValue* value = jsc_value_object_get_property_at_index(message, index);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    char* chars = jsc_value_to_string(value);
-    text = chars;
-    g_free(chars);
-  }
-  g_object_unref(value);
-  return text;
+// True for a string whose UTF-16 units all pair up, which UTF-8 can carry.
+bool is_well_formed(JSCValue* value) {
+  g_autoptr(JSCValue) check =
+      jsc_context_evaluate(jsc_value_get_context(value), "(text) => text.isWellFormed()", -1);
+  g_autoptr(JSCValue) result = jsc_value_function_call(check, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+  return jsc_value_to_boolean(result);
 }
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
-  GBytes* bytes = owned_bytes(std::move(text));
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-  g_bytes_unref(bytes);
+// The origin of the address the view shows now; empty without a view or an address.
+std::string current_origin(const MainDocument& document) {
+  const char* uri = document.view ? webkit_web_view_get_uri(document.view) : nullptr;
+  if (!uri) return {};
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+  g_autofree char* text = webkit_security_origin_to_string(origin);
+  webkit_security_origin_unref(origin);
+  return text ? text : "";
 }
+
+// The origin of the address the view shows now, when it is the embedded interface's; empty
+// otherwise.
+std::string embedded_origin_shown(const bridge::Dispatcher& dispatcher,
+                                  const MainDocument& document) {
+  std::string origin = current_origin(document);
+  return dispatcher.is_embedded_origin(origin) ? origin : std::string();
+}
+
+// A call's reply, kept until the command answers. It is answered, and let go, on the main thread
+// only, and only into the document that made the call: a reply for a document that has gone is
+// dropped (let go unanswered, it reaches no page).
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context,
+               const bridge::Dispatcher& dispatcher, std::shared_ptr<const MainDocument> document)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        dispatcher_(dispatcher),
+        document_(std::move(document)),
+        serial_(document_->serial) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  // The document that made the call is still the one shown, at an address of the embedded origin.
+  bool document_stays() const {
+    return document_->serial == serial_ && !embedded_origin_shown(dispatcher_, *document_).empty();
+  }
+
+  void answer(std::string text) {
+    if (!document_stays()) return;
+    g_autoptr(GBytes) bytes = owned_bytes(std::move(text));
+    g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(context_, bytes);
+    webkit_script_message_reply_return_value(reply_, value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  const bridge::Dispatcher& dispatcher_;
+  std::shared_ptr<const MainDocument> document_;
+  std::uint64_t serial_;
+};
+
+// A channel's settings and the worker that reads its calls' arguments, so that a large text is
+// never parsed on the main thread.
+struct Channel {
+  explicit Channel(CommandChannel settings) : settings(std::move(settings)) {}
+  CommandChannel settings;
+  services::WorkQueue reading;
+};
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                  gpointer data) {
-  const auto* channel = static_cast<const CommandChannel*>(data);
-  JSCContext* context = jsc_value_get_context(message);
-  std::optional<std::string> origin;
-  std::optional<std::string> command;
-  std::optional<std::string> body;
-  if (jsc_value_is_array(message)) {
-    origin = element(message, 0);
-    command = element(message, 1);
-    body = element(message, 2);
-  }
-  if (!origin || !command || !body) {
-    answer(reply, context, bridge::page_text(bridge::Reply::failure("malformed command call")));
-    return TRUE;
-  }
+  auto* channel = static_cast<Channel*>(data);
+  const CommandChannel& settings = channel->settings;
+  // Only the interface's top document, still shown, can call.
+  const std::string origin = embedded_origin_shown(*settings.dispatcher, *settings.document);
+  if (origin.empty()) return TRUE;
 
-  // The reply is kept until the command answers, then handed back on the main thread.
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(context);
+  // Let go on the main thread, wherever the command answered from.
+  auto post = settings.post;
+  std::shared_ptr<PendingReply> pending(
+      new PendingReply(reply, jsc_value_get_context(message), *settings.dispatcher,
+                       settings.document),
+      [post](PendingReply* pending) { post([pending] { delete pending; }); });
   // The reply's text is made where the command answered (a worker for the slow ones); only
   // handing it to the web engine needs the main thread.
-  bridge::Responder respond = [reply, context, post = channel->post](bridge::Reply result) {
-    post([reply, context, text = bridge::page_text(result)]() mutable {
-      answer(reply, context, std::move(text));
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+  bridge::Responder respond = [pending, post](bridge::Reply result) {
+    post([pending, text = bridge::page_text(result)]() mutable {
+      pending->answer(std::move(text));
     });
   };
 
-  // Only the channel's own script can send, and only from the embedded origin; checked again.
-  if (!channel->dispatcher->is_embedded_origin(*origin)) {
-    respond(bridge::Reply::failure("calls from origin '" + *origin + "' are not allowed"));
+  std::optional<std::string> command;
+  std::optional<std::string> args;
+  bool too_large = false;
+  if (jsc_value_is_array(message)) {
+    g_autoptr(JSCValue) name = jsc_value_object_get_property_at_index(message, 0);
+    g_autoptr(JSCValue) text = jsc_value_object_get_property_at_index(message, 1);
+    command = read_page_string(name);
+    too_large = jsc_value_is_number(text);
+    args = too_large ? std::string() : read_page_string(text);
+  }
+  if (!command || !args) {
+    respond(bridge::Reply::failure("malformed command call"));
     return TRUE;
   }
-  auto args = bridge::parse_command_args(*command, *body);
-  if (auto* error = std::get_if<std::string>(&args)) {
-    respond(bridge::Reply::failure(std::move(*error)));
+  if (too_large) {
+    respond(bridge::Reply::failure(bridge::args_too_large(*command)));
     return TRUE;
   }
-  channel->dispatcher->dispatch(*command, std::get<bridge::Json>(args),
-                                bridge::Caller{channel->window_label, *origin}, std::move(respond));
+
+  // The arguments are parsed on the worker; the command runs back on the main thread, if the
+  // document that called is still there.
+  bridge::Caller caller{settings.window_label, origin};
+  channel->reading.post([command = std::move(*command), args = std::move(*args), post,
+                         dispatcher = settings.dispatcher, pending, respond, caller]() mutable {
+    auto parsed = bridge::parse_command_args(command, args);
+    args = std::string();
+    post([command = std::move(command), parsed = std::move(parsed), dispatcher, pending,
+          respond = std::move(respond), caller = std::move(caller)]() mutable {
+      if (!pending->document_stays()) return;
+      if (auto* error = std::get_if<std::string>(&parsed)) {
+        respond(bridge::Reply::failure(std::move(*error)));
+        return;
+      }
+      dispatcher->dispatch(command, std::get<bridge::Json>(parsed), caller, std::move(respond));
+    });
+  });
   return TRUE;
 }
 
 }  // namespace
 
+std::optional<std::string> read_page_string(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  if (!is_well_formed(value)) text.push_back('\xff');
+  return text;
+}
+
 void open_command_channel(WebKitUserContentManager* content, CommandChannel channel) {
-  const std::string world_script = std::string(kWorldScript) + "(" +
-                                   bridge::json_text(channel.embedded_origin) + "," +
-                                   bridge::json_text(kHandler) + ");";
+  const std::string world_script =
+      std::string(kWorldScript) + "(" + bridge::json_text(channel.embedded_origin) + "," +
+      bridge::json_text(kHandler) + "," + std::to_string(bridge::kMaxCommandArgsBytes) + ");";
   add_script(content, world_script, kWorld, channel.embedded_origin);
-  add_script(content, std::string(kPageScript) + "(" + bridge::json_text(kPageCallFunction) + ");",
+  std::string page_functions;
+  for (const std::string& script : channel.page_scripts) page_functions += script + ",";
+  add_script(content,
+             std::string(kPageScript) + "(" + bridge::json_text(kPageCallFunction) + "," +
+                 (channel.driven ? "true" : "false") + ",[" + page_functions + "]);",
              nullptr, channel.embedded_origin);
-  auto* data = new CommandChannel(std::move(channel));
+  auto* data = new Channel(std::move(channel));
   g_signal_connect_data(
       content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
       G_CALLBACK(on_call), data,
-      +[](gpointer data, GClosure*) { delete static_cast<CommandChannel*>(data); },
-      GConnectFlags{});
+      +[](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
 }
 

@@ -74,8 +74,10 @@ class GtkShell final : public Shell {
 
   void window_destroyed(GtkWebWindow* window);
   bool is_embedded(std::string_view uri) const;
-  // A new window's content manager: the command channel and the page scripts, in that order.
-  WebKitUserContentManager* content_for(const std::string& window_label);
+  // A new window's content manager: the command channel, which runs the page scripts, for the
+  // window whose main frame `document` follows.
+  WebKitUserContentManager* content_for(const std::string& window_label,
+                                        std::shared_ptr<const MainDocument> document);
   void foreign_navigation(const std::string& uri) const;
   GtkWindow* parent_window() const;
   // The desktop's token for the activation now running, which lets a window presented by it take
@@ -119,12 +121,13 @@ class GtkWebWindow final : public Window {
     // (WebKitGTK's default would start only muted media on its own).
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    WebKitUserContentManager* content = shell.content_for(label_);
+    WebKitUserContentManager* content = shell.content_for(label_, document_);
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
         "is-controlled-by-automation", automation, "website-policies", policies, nullptr));
     g_object_unref(policies);
     g_object_unref(content);
+    document_->view = view_;
     // A view driven by WebDriver keeps WebKit's default: without compositing, the driver's
     // screenshots wait for a presentation update that an unchanged page never gives.
     if (!automation) choose_hardware_acceleration(webkit_web_view_get_settings(view_));
@@ -140,6 +143,7 @@ class GtkWebWindow final : public Window {
                        auto* me = static_cast<GtkWebWindow*>(self);
                        me->window_ = nullptr;
                        me->view_ = nullptr;
+                       me->document_->view = nullptr;
                        me->shell_.window_destroyed(me);
                      }),
                      this);
@@ -151,6 +155,7 @@ class GtkWebWindow final : public Window {
   }
 
   ~GtkWebWindow() override {
+    document_->view = nullptr;
     if (!window_) return;
     // Destroyed by its owner: the shell must not hear of it again.
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -208,18 +213,25 @@ class GtkWebWindow final : public Window {
                     area.y + std::max(0, (area.height - height) / 2));
   }
 
-  // The main frame shows the embedded interface and nothing else: a navigation to any other
-  // address is cancelled once its response is known (the only decision that tells the main frame
-  // from the player frames, which go where they like), and the address is handed on.
+  // The main frame shows the embedded interface and nothing else, and no frame inside it shows an
+  // embedded address: a navigation is decided once its response is known, the only decision that
+  // tells the main frame from the others. The main frame's navigation to any other address is
+  // cancelled and the address handed on; a frame's to an embedded address is cancelled, and the
+  // player frames go anywhere else they like.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
     auto* me = static_cast<GtkWebWindow*>(self);
     const char* uri =
         webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (!uri || me->shell_.is_embedded(uri)) return FALSE;
+    const bool embedded = uri && me->shell_.is_embedded(uri);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      if (!embedded) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (!uri || embedded) return FALSE;
     webkit_policy_decision_ignore(decision);
     me->shell_.foreign_navigation(uri);
     return TRUE;
@@ -231,6 +243,7 @@ class GtkWebWindow final : public Window {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* me = static_cast<GtkWebWindow*>(self);
     const char* uri = webkit_web_view_get_uri(view);
+    ++me->document_->serial;
     me->shows_interface_ = uri && me->shell_.is_embedded(uri);
     if (!me->shows_interface_) webkit_web_view_load_uri(view, me->url_.c_str());
   }
@@ -257,6 +270,7 @@ class GtkWebWindow final : public Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool shows_interface_ = false;
+  std::shared_ptr<MainDocument> document_ = std::make_shared<MainDocument>();
 };
 
 GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
@@ -271,6 +285,10 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, settings_.asset_scheme.c_str());
+  // Only documents of the scheme itself may show or load its addresses: a page of the web, such as
+  // a player frame, reaches none of the interface's.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security,
+                                                                  settings_.asset_scheme.c_str());
   register_asset_scheme(context_, settings_.asset_scheme, settings_.assets);
 
   if (automation_) {
@@ -310,20 +328,18 @@ WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpo
 
 void GtkShell::add_page_script(std::string source) { page_scripts_.push_back(std::move(source)); }
 
-WebKitUserContentManager* GtkShell::content_for(const std::string& window_label) {
+WebKitUserContentManager* GtkShell::content_for(const std::string& window_label,
+                                                std::shared_ptr<const MainDocument> document) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  open_command_channel(content,
-                       CommandChannel{settings_.dispatcher, settings_.embedded_origin, window_label,
-                                      [main_thread = main_thread_](auto task) {
-                                        main_thread->post(std::move(task));
-                                      }});
-  for (const std::string& source : page_scripts_) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  }
+  open_command_channel(content, CommandChannel{.dispatcher = settings_.dispatcher,
+                                               .embedded_origin = settings_.embedded_origin,
+                                               .window_label = window_label,
+                                               .document = std::move(document),
+                                               .page_scripts = page_scripts_,
+                                               .driven = automation_,
+                                               .post = [main_thread = main_thread_](auto task) {
+                                                 main_thread->post(std::move(task));
+                                               }});
   return content;
 }
 
