@@ -5,7 +5,7 @@
 // Waits are long: on a busy machine a media pipeline can take many seconds to start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
@@ -287,6 +287,201 @@ test('failing servers show their message with a retry; the second site plays in 
   }
 });
 
+/** The role and accessible name of each of the player's own controls, as a screen reader has them. */
+async function controlNames(driver) {
+  const controls = await driver.findElements(
+    By.css('.player-controls button, .player-controls input'),
+  );
+  return Promise.all(
+    controls.map(async (control) => [
+      await control.getAriaRole(),
+      await control.getAccessibleName(),
+    ]),
+  );
+}
+
+/** The player's own control that a screen reader names `name`, once there is one. */
+function control(driver, name) {
+  return driver.wait(
+    async () => {
+      for (const candidate of await driver.findElements(
+        By.css('.player-controls button, .player-controls input'),
+      )) {
+        if ((await candidate.getAccessibleName()) === name) return candidate;
+      }
+      return null;
+    },
+    SCREEN_WAIT,
+    `no player control named ${name}`,
+  );
+}
+
+const fullscreen = (driver) =>
+  driver.executeScript(`
+    const element = document.fullscreenElement;
+    return element && { box: element.classList.contains('player-box'),
+                        width: element.getBoundingClientRect().width, screen: window.innerWidth,
+                        radius: getComputedStyle(element).borderRadius };
+  `);
+
+test("the player's own controls: a name for each, their keys, speed and full screen; a frame that shows no player points to the other servers", async () => {
+  const app = await launchApp();
+  try {
+    const { driver } = app;
+    await pointSourcesAtFixtures(driver);
+    await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
+    await waitForPlayback(driver, 0.5, 'episode 12 did not start playing');
+    assert.deepEqual(await controlNames(driver), [
+      ['slider', 'Posisi'],
+      ['button', 'Jeda'],
+      ['button', 'Bisukan'],
+      ['slider', 'Volume'],
+      ['button', 'Kecepatan 1×'],
+      ['button', 'Kualitas 720p'],
+      ['button', 'Pintasan papan ketik'],
+      ['button', 'Layar penuh'],
+    ]);
+    assert.equal(
+      await driver.findElement(By.css('.player-box video')).getAttribute('controls'),
+      null,
+    );
+
+    // Play and pause by the button, then by Space on it: once each, the page's Space never too.
+    await (await control(driver, 'Jeda')).click();
+    await driver.wait(
+      async () => (await video(driver)).paused,
+      SCREEN_WAIT,
+      'the button did not pause',
+    );
+    const play = await control(driver, 'Putar');
+    await play.sendKeys(Key.SPACE);
+    await waitForPlayback(driver, 0, 'Space on the play button did not play');
+    assert.equal(await play.getAccessibleName(), 'Jeda');
+    await play.sendKeys(Key.SPACE);
+    await driver.wait(async () => (await video(driver)).paused, SCREEN_WAIT, 'Space did not pause');
+    assert.equal(await play.getAccessibleName(), 'Putar');
+
+    // The position slider's arrows move the video 10 s, once per key.
+    const position = await control(driver, 'Posisi');
+    const before = (await video(driver)).time;
+    await position.sendKeys(Key.ARROW_RIGHT);
+    const forward = (await video(driver)).time;
+    assert.ok(Math.abs(forward - before - 10) < 0.5, `from ${before} to ${forward}`);
+    assert.match(await position.getAttribute('aria-valuetext'), /^0:1\d dari 0:\d\d$/);
+    await position.sendKeys(Key.ARROW_LEFT);
+    const back = (await video(driver)).time;
+    assert.ok(Math.abs(back - before) < 0.5, `from ${forward} back to ${back}`);
+
+    // Speed from its menu.
+    await (await control(driver, 'Kecepatan 1×')).click();
+    const menu = await driver.wait(until.elementLocated(By.css('[role="menu"]')), SCREEN_WAIT);
+    assert.equal(await menu.getAccessibleName(), 'Kecepatan');
+    const speeds = await menu.findElements(By.css('[role="menuitemradio"]'));
+    assert.deepEqual(await Promise.all(speeds.map(textOf)), [
+      '0,5×',
+      '0,75×',
+      '1×',
+      '1,25×',
+      '1,5×',
+      '2×',
+    ]);
+    await speeds[4].click();
+    assert.equal(
+      await driver.executeScript("return document.querySelector('.player-box video').playbackRate"),
+      1.5,
+    );
+    assert.equal(await (await control(driver, 'Kecepatan 1,5×')).getAriaRole(), 'button');
+    assert.equal((await driver.findElements(By.css('[role="menu"]'))).length, 0);
+
+    // The shortcut list on the ? button, also the box's description.
+    await (await control(driver, 'Pintasan papan ketik')).click();
+    const help = await driver.wait(until.elementLocated(By.css('.player-help')), SCREEN_WAIT);
+    assert.match(await textOf(help), /^Pintasan papan ketik.*Spasi.*putar\/jeda/);
+    await screenshots(driver, 'player-controls');
+    await keys(driver, Key.ESCAPE);
+    await driver.wait(
+      async () => (await driver.findElements(By.css('.player-help'))).length === 0,
+      SCREEN_WAIT,
+      'Escape did not close the shortcut list',
+    );
+
+    // Full screen by its button, back with Escape; again, and back with the button.
+    await (await control(driver, 'Layar penuh')).click();
+    let filled;
+    await driver.wait(
+      async () => (filled = await fullscreen(driver)),
+      SCREEN_WAIT,
+      'no full screen',
+    );
+    assert.deepEqual([filled.box, filled.width, filled.radius], [true, filled.screen, '0px']);
+    writeFileSync('build/artifacts/player-fullscreen.png', await driver.takeScreenshot(), 'base64');
+    assert.ok(await control(driver, 'Keluar dari layar penuh'));
+    await keys(driver, Key.ESCAPE);
+    await driver.wait(
+      async () => !(await fullscreen(driver)),
+      SCREEN_WAIT,
+      'Escape kept full screen',
+    );
+    await (await control(driver, 'Layar penuh')).click();
+    await driver.wait(async () => await fullscreen(driver), SCREEN_WAIT, 'no full screen again');
+    await (await control(driver, 'Keluar dari layar penuh')).click();
+    await driver.wait(
+      async () => !(await fullscreen(driver)),
+      SCREEN_WAIT,
+      'the button kept full screen',
+    );
+
+    // Another quality of the same server, as its chip would choose it.
+    await (await control(driver, 'Kualitas 720p')).click();
+    const qualities = await driver.wait(until.elementLocated(By.css('[role="menu"]')), SCREEN_WAIT);
+    const items = await qualities.findElements(By.css('[role="menuitemradio"]'));
+    assert.deepEqual(await Promise.all(items.map(textOf)), ['360p', '480p', '720p']);
+    assert.equal(await items[2].getAttribute('aria-checked'), 'true');
+    await items[1].click();
+    await driver.wait(
+      async () =>
+        (await (await chip(driver, '480p', 'filedon')).getAttribute('aria-pressed')) === 'true',
+      SCREEN_WAIT,
+      'the quality menu did not choose the 480p server',
+    );
+
+    // The second site's first mirror is a host that cannot be reached: its frame shows no player,
+    // and the line under the box points to the other servers.
+    await (await chip(driver, 'Cadangan', 'oploverz')).click();
+    await driver.wait(
+      until.elementLocated(By.css('.player-box iframe[src^="https://mega.nz/"]')),
+      SCREEN_WAIT,
+    );
+    const hint = await driver.wait(
+      until.elementLocated(By.css('.player-note .player-hint')),
+      SCREEN_WAIT,
+    );
+    assert.equal(await textOf(hint), 'Pemutar tidak tampil? Coba server lain.');
+    assert.equal(
+      await textOf(await driver.findElement(By.css('.player-box [role="status"]'))),
+      'Memuat pemutar…',
+    );
+    await screenshots(driver, 'player-embed-hint');
+
+    // The third mirror's page loads: the loading text goes, the pointer to other servers stays.
+    await (await driver.findElements(By.css('.is-fallback button.chip')))[2].click();
+    await driver.wait(
+      async () =>
+        (await driver.findElements(By.css('.player-box [role="status"]'))).length === 0 &&
+        (await driver.findElements(By.css('.player-box iframe[src$="/player/kbp12-cadangan"]')))
+          .length === 1,
+      SCREEN_WAIT,
+      'the loaded player page still said it was loading',
+    );
+    assert.equal(
+      await textOf(await driver.findElement(By.css('.player-note .player-hint'))),
+      'Pemutar tidak tampil? Coba server lain.',
+    );
+  } finally {
+    await app.quit();
+  }
+});
+
 test('a movie shows its facts first and plays once asked', async () => {
   const app = await launchApp();
   try {
@@ -306,6 +501,15 @@ test('a movie shows its facts first and plays once asked', async () => {
       (await driver.findElements(By.xpath("//button[contains(., 'Tonton')]"))).length,
       0,
     );
+    // Mirrors on one host are told apart by a number.
+    const mirrors = await driver.findElements(By.css('.movie-mirrors button.chip'));
+    assert.deepEqual(await Promise.all(mirrors.map(textOf)), [
+      'filedon.co',
+      'filedon.co 2',
+      'filedon.co 3',
+      'blogger.com',
+      'mega.nz',
+    ]);
     const [entry] = (await library(driver)).history;
     assert.deepEqual(
       [entry.animeId, entry.episodeId, entry.episodeTitle],

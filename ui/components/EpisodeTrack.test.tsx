@@ -1,4 +1,5 @@
-import { render } from '@testing-library/react';
+import { render, screen } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
 import type { ProgressEntry } from '../../library/index.ts';
 import { EpisodeTrack } from './EpisodeTrack.tsx';
 
@@ -56,4 +57,27 @@ test('the track is hidden from assistive technology', () => {
   expect(renderTrack({ current: 1, progress: null }).track.getAttribute('aria-hidden')).toBe(
     'true',
   );
+});
+
+describe('with the paths of episodes', () => {
+  const known: Record<number, string> = { 5: '/watch/ep-5', 7: '/watch/ep-7', 8: '/watch/ep-8' };
+  const pathOf = vi.fn((episode: number) => known[episode] ?? null);
+
+  test('the steps of other episodes with a path lead there; the current one and the rest do not', () => {
+    render(
+      <MemoryRouter>
+        <EpisodeTrack current={7} progress={null} hasNext pathOf={pathOf} />
+      </MemoryRouter>,
+    );
+    const links = screen.getAllByRole('link');
+    expect(
+      links.map((link) => [link.getAttribute('aria-label'), link.getAttribute('href')]),
+    ).toEqual([
+      ['Episode 5', '/watch/ep-5'],
+      ['Episode 8', '/watch/ep-8'],
+    ]);
+    expect(document.querySelector('.episode-track')?.hasAttribute('aria-hidden')).toBe(false);
+    expect(document.querySelector('.is-current')?.tagName).toBe('SPAN');
+    expect(document.querySelector('.is-next')?.textContent).toBe('8');
+  });
 });

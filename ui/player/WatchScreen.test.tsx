@@ -121,6 +121,78 @@ test('choosing another server clears the failure', async () => {
   expect(screen.queryByRole('alert')).toBeNull();
 });
 
+test("the player's quality menu switches to the playing server in another quality, as its chip does", async () => {
+  vi.mocked(fetchEpisode).mockResolvedValue({
+    ...episode,
+    servers: [...episode.servers, server('filedon', '480p')],
+  });
+  vi.mocked(resolveStream).mockImplementation(async (chosen) =>
+    video(`https://v.test/${chosen.name}-${chosen.quality}.mp4`),
+  );
+  renderWatch();
+  await playerOf('https://v.test/filedon-720p.mp4');
+
+  await userEvent.click(screen.getByRole('button', { name: 'Kualitas 720p' }));
+  const menu = screen.getByRole('menu', { name: 'Kualitas' });
+  expect(
+    within(menu)
+      .getAllByRole('menuitemradio')
+      .map((item) => item.textContent),
+  ).toEqual(['720p', '480p']);
+  await userEvent.click(within(menu).getByRole('menuitemradio', { name: '480p' }));
+  await playerOf('https://v.test/filedon-480p.mp4');
+  const pressed = screen.getByRole('button', { name: 'filedon', pressed: true });
+  expect(pressed.closest('.server-row')?.textContent).toMatch(/^480p/);
+  expect(screen.getByRole('button', { name: 'Kualitas 480p' })).toBeTruthy();
+
+  // A server in one quality only offers none.
+  await userEvent.click(screen.getByRole('button', { name: 'mega' }));
+  await playerOf('https://v.test/mega-720p.mp4');
+  expect(screen.queryByRole('button', { name: /^Kualitas/ })).toBeNull();
+});
+
+test('choosing a server brings the player box into view', async () => {
+  vi.mocked(resolveStream).mockResolvedValue(video('https://v.test/a.mp4'));
+  renderWatch();
+  await playerOf('https://v.test/a.mp4');
+  vi.mocked(Element.prototype.scrollIntoView).mockClear();
+  await userEvent.click(screen.getByRole('button', { name: 'mega' }));
+  expect(vi.mocked(Element.prototype.scrollIntoView).mock.contexts).toEqual([
+    document.querySelector('.player-box'),
+  ]);
+  expect(Element.prototype.scrollIntoView).toHaveBeenCalledWith({
+    block: 'nearest',
+    behavior: 'smooth',
+  });
+});
+
+test("the strip's steps lead to their episodes: the neighbours at once, the others with the series' list", async () => {
+  const series = detail('ksatria', { newest: 12 });
+  let listed: (value: typeof series) => void = () => undefined;
+  vi.mocked(fetchAnimeDetail).mockReturnValue(new Promise((resolve) => (listed = resolve)));
+  vi.mocked(fetchEpisode).mockResolvedValue({
+    ...episode,
+    animeId: series.id,
+    prevEpisodeId: 'ksatria-episode-11',
+    nextEpisodeId: 'ksatria-episode-13',
+  });
+  vi.mocked(resolveStream).mockResolvedValue(video('https://v.test/a.mp4'));
+  renderWatch();
+  const steps = () =>
+    [...document.querySelectorAll('.episode-track a')].map((link) => link.getAttribute('href'));
+  await waitFor(() =>
+    expect(steps()).toEqual(['/watch/ksatria-episode-11', '/watch/ksatria-episode-13']),
+  );
+  await act(async () => listed(series));
+  await waitFor(() =>
+    expect(steps()).toEqual([
+      '/watch/ksatria-episode-10',
+      '/watch/ksatria-episode-11',
+      '/watch/ksatria-episode-13',
+    ]),
+  );
+});
+
 describe('a refresh while the episode is shown', () => {
   const series = detail('ksatria', {
     episodes: [{ id: episode.id, title: 'Ksatria Episode 12' }],
