@@ -1,4 +1,4 @@
-import { useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useId, useRef, type KeyboardEvent } from 'react';
 import { ControlButton } from './ControlButton.tsx';
 import { usePopoverDismiss } from './usePopoverDismiss.ts';
 
@@ -8,10 +8,10 @@ export interface MenuOption {
 }
 
 interface ControlMenuProps {
-  /** The button's and the menu's accessible name; the button adds the chosen option's label. */
+  /** The menu's accessible name; the button's is this and what the button shows. */
   name: string;
-  /** What the button shows. */
-  face: ReactNode;
+  /** What the button shows: the value in use. */
+  face: string;
   options: readonly MenuOption[];
   value: string;
   onChoose: (value: string) => void;
@@ -23,7 +23,7 @@ interface ControlMenuProps {
 
 /**
  * A button of the control bar that opens a small menu of options above it, one of them chosen.
- * The menu takes focus on its chosen option; ↑ and ↓ (Home and End) move through it, Enter or
+ * The menu takes focus on its chosen option (else its first); ↑ and ↓ (Home and End) move through it, Enter or
  * Space chooses, and Escape or Tab closes it. Choosing or closing by key gives focus back to
  * where it was before the menu opened, so a menu opened by the pointer leaves the player's keys
  * to the page again.
@@ -34,10 +34,7 @@ export function ControlMenu(props: ControlMenuProps) {
   const root = useRef<HTMLDivElement>(null);
   const items = useRef<(HTMLButtonElement | null)[]>([]);
   const before = useRef<Element | null>(null);
-  const chosen = Math.max(
-    0,
-    options.findIndex((option) => option.value === value),
-  );
+  const chosen = options.findIndex((option) => option.value === value);
 
   usePopoverDismiss(root, open, onClose);
 
@@ -71,12 +68,11 @@ export function ControlMenu(props: ControlMenuProps) {
     event.stopPropagation();
   };
 
-  const current = options[chosen]?.label ?? '';
   return (
     <div ref={root} className="player-popover-root">
       <ControlButton
         className="player-menu-button"
-        aria-label={`${name} ${current}`}
+        aria-label={`${name} ${props.face}`}
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
@@ -105,7 +101,7 @@ export function ControlMenu(props: ControlMenuProps) {
               role="menuitemradio"
               aria-checked={index === chosen}
               tabIndex={-1}
-              autoFocus={index === chosen}
+              autoFocus={index === Math.max(chosen, 0)}
               className="player-menu-item"
               onClick={() => {
                 closeBack();

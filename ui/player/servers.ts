@@ -12,11 +12,14 @@ export function qualitiesOf(servers: readonly StreamServer[]): string[] {
   return [...new Set(servers.map((server) => server.quality))];
 }
 
-/** The servers named as `server`, the first of each quality, in order of first appearance. */
+/**
+ * The servers named as `server` that give a quality, the first of each quality, in order of
+ * first appearance.
+ */
 export function sameNameServers(
   servers: readonly StreamServer[],
   server: StreamServer,
 ): StreamServer[] {
-  const named = servers.filter((entry) => entry.name === server.name);
+  const named = servers.filter((entry) => entry.name === server.name && entry.quality !== '');
   return qualitiesOf(named).map((quality) => named.find((entry) => entry.quality === quality)!);
 }

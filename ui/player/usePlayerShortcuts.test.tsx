@@ -4,9 +4,9 @@ import userEvent from '@testing-library/user-event';
 import { usePlayerShortcuts } from './usePlayerShortcuts.ts';
 
 /**
- * A player box holding the video (focusable, as its native controls make it) and a retry,
- * beside the controls of a watch screen: a field, a server chip, a link, a quality radio group,
- * a menu and, when `dialog` is set, the open marking dialog.
+ * A player box holding the video (focusable here, standing for anything in the box that is no
+ * control) and a retry, beside the controls of a watch screen: a field, a server chip, a link, a
+ * quality radio group, a menu and, when `dialog` is set, the open marking dialog.
  */
 function Screen({
   onNext,
