@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchApp } from '../support/app.mjs';
+import { By } from 'selenium-webdriver';
+import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
 import { HOST_CALL } from '../support/hostCall.mjs';
 import { fixtures, overrideFixture, resetFixtures } from '../support/fixtures.mjs';
 import { withEngine } from '../support/probe.mjs';
@@ -10,52 +11,103 @@ import { notAllowed } from '../../bridge/testing/hostTexts.mjs';
 
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
 
-// Tries every way a frame might reach the host to run save_watchlist, and reports how each
-// went: "reached" only when the host answered.
-const FRAME_CALL = `
-  const [kind, done] = [arguments[0], arguments[arguments.length - 1]];
-  const script = "<script>(async () => {" +
-    "const args = JSON.stringify({json: 'from-frame'});" +
-    "const ways = {" +
-    "  own: () => window.__sorvaniCall('save_watchlist', args)," +
-    "  top: () => parent.__sorvaniCall('save_watchlist', args)," +
-    "  handler: () => window.webkit.messageHandlers.sorvani.postMessage(" +
-    "    ['sorvani://localhost', 'save_watchlist', args])," +
-    "  event: () => parent.document.dispatchEvent(new CustomEvent('sorvani:call'," +
-    "    {detail: {id: 1, command: 'save_watchlist', args}}))," +
-    "};" +
-    "const seen = [];" +
-    "for (const [name, way] of Object.entries(ways)) {" +
-    "  try {" +
-    "    const answer = await Promise.race([way(), new Promise((r) => setTimeout(r, 500))]);" +
-    "    seen.push(name + (typeof answer === 'string' ? ' reached ' + answer : ' unanswered'));" +
-    "  } catch (error) { seen.push(name + ' failed ' + error.name); }" +
-    "}" +
-    "parent.postMessage(seen.join('; '), '*');" +
-    "})()<" + "/script>";
-  const frame = document.createElement('iframe');
-  if (kind === 'sandboxed') {
-    frame.setAttribute('sandbox', 'allow-scripts');
-    frame.srcdoc = script;
-  } else {
-    frame.src = 'data:text/html,' + encodeURIComponent(script);
+// The frames a page of the embedded origin can make: same-origin ones (srcdoc, an about:blank
+// frame the page writes, one sent to an embedded address) and others (sandboxed, data:).
+const MAKE_FRAMES = `
+  const done = arguments[arguments.length - 1];
+  const make = (name, set) => {
+    const frame = document.createElement('iframe');
+    frame.name = name;
+    set(frame);
+    document.body.append(frame);
+    return frame;
+  };
+  make('srcdoc', (frame) => { frame.srcdoc = '<p>srcdoc</p>'; });
+  const blank = make('blank', () => {});
+  blank.contentDocument.write('<p>blank</p>');
+  blank.contentDocument.close();
+  make('embedded', (frame) => { frame.src = arguments[0] + '/?frame'; });
+  make('sandboxed', (frame) => { frame.sandbox = 'allow-scripts'; frame.srcdoc = '<p>sandboxed</p>'; });
+  make('data', (frame) => { frame.src = 'data:text/html,<p>data</p>'; });
+  setTimeout(done, 1500);
+`;
+
+// Run in a frame: listens on the top document and window for every event the channel has used or
+// uses, so that a reply or a call made there would be seen.
+const OVERHEAR = `
+  window.__seen = [];
+  const names = ['sorvani:call', 'sorvani:door', 'sorvani:ready', 'call', 'open', 'message'];
+  for (let id = 1; id <= 40; id++) names.push('sorvani:reply:' + id, 'reply:' + id);
+  try {
+    for (const name of names) {
+      for (const target of [parent, parent.document]) {
+        target.addEventListener(name, (event) => window.__seen.push(name), true);
+      }
+    }
+    return 'listening';
+  } catch (error) {
+    return 'refused ' + error.name;
   }
-  window.addEventListener('message', (event) => done(String(event.data)), { once: true });
-  document.body.append(frame);
+`;
+
+// Run in a frame: every way to call the host's save_watchlist from there; answers how each went,
+// "reached" only when something answered.
+const FRAME_CALLS = `
+  const done = arguments[arguments.length - 1];
+  const args = JSON.stringify({ json: 'from-frame' });
+  const call = ['save_watchlist', args];
+  // A node of the frame's own, handed to the top document as the page's script hands its node.
+  const forged = document.createElement('span');
+  const ways = {
+    own: () => window.__sorvaniCall(...call),
+    top: () => parent.__sorvaniCall(...call),
+    opener: () => window.top.__sorvaniCall(...call),
+    handler: () => window.webkit.messageHandlers.sorvani.postMessage(call),
+    topHandler: () => parent.webkit.messageHandlers.sorvani.postMessage(call),
+    oldEvent: () => new Promise((settle) => {
+      parent.document.addEventListener('sorvani:reply:1', (e) => settle(e.detail), { once: true });
+      parent.document.dispatchEvent(
+        new parent.CustomEvent('sorvani:call', { detail: { id: 1, command: call[0], args } }));
+    }),
+    askForTheNode: () => new Promise((settle) => {
+      parent.document.addEventListener('sorvani:door', (event) => {
+        const door = event.relatedTarget;
+        door.addEventListener('reply:7', (e) => settle(e.detail), { once: true });
+        door.dispatchEvent(new parent.CustomEvent('call', { detail: [7, ...call] }));
+      }, { capture: true, once: true });
+      parent.document.dispatchEvent(new parent.CustomEvent('sorvani:ready'));
+    }),
+    handANode: () => new Promise((settle) => {
+      forged.addEventListener('reply:7', (e) => settle(e.detail), { once: true });
+      forged.addEventListener('open', () =>
+        forged.dispatchEvent(new CustomEvent('call', { detail: [7, ...call] })), { once: true });
+      parent.document.dispatchEvent(new parent.MouseEvent('sorvani:door', { relatedTarget: forged }));
+    }),
+  };
+  (async () => {
+    const tried = [];
+    for (const [name, way] of Object.entries(ways)) {
+      try {
+        const answer = await Promise.race([way(), new Promise((r) => setTimeout(r, 500))]);
+        tried.push(name + (answer === undefined ? ' unanswered' : ' reached ' + answer));
+      } catch (error) {
+        tried.push(name + ' failed ' + error.name);
+      }
+    }
+    done(tried);
+  })();
+`;
+
+// Calls the host with the raw texts given, as the page may: (command, args).
+const RAW_CALL = `
+  const [command, args, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+  window.__sorvaniCall(command, args).then(done, (e) => done('failed ' + e));
 `;
 
 test('only the embedded top document reaches the host', async (t) => {
   const app = await launchApp();
   try {
     const { driver, folders } = app;
-    for (const kind of ['sandboxed', 'data']) {
-      await t.test(`a ${kind} frame is refused and nothing runs`, async () => {
-        const seen = await driver.executeAsyncScript(FRAME_CALL, kind);
-        assert.match(seen, /^own .*; top .*; handler .*; event .*$/);
-        assert.doesNotMatch(seen, /reached/);
-        assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
-      });
-    }
 
     await t.test('the page itself cannot post to the host past the channel', async () => {
       // The host's handler lives in a script world of its own; the page's world has none.
@@ -64,6 +116,51 @@ test('only the embedded top document reaches the host', async (t) => {
           'window.webkit.messageHandlers.sorvani)',
       );
       assert.equal(seen, 'undefined');
+      assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
+    });
+
+    await t.test('a call is read whole: a NUL or an unpaired surrogate cuts nothing', async () => {
+      const notJson = `e${JSON.stringify('invalid args for command save_watchlist: not JSON')}`;
+      const cases = [
+        [
+          'save_watchlist\u0000x',
+          '{"json":"A"}',
+          `e${JSON.stringify(notAllowed('save_watchlist\u0000x'))}`,
+        ],
+        [
+          'save_watchlist\ud800',
+          '{"json":"A"}',
+          `e${JSON.stringify(notAllowed('save_watchlist\ufffd'))}`,
+        ],
+        ['save_watchlist', '{"json":"B"}\u0000{"t":', notJson],
+        ['save_watchlist', '{"json":"B"}\udc00', notJson],
+        ['save_watchlist', '{"json":"B\ud800"}', notJson],
+      ];
+      for (const [command, args, expected] of cases) {
+        assert.equal(await driver.executeAsyncScript(RAW_CALL, command, args), expected, args);
+      }
+      assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
+    });
+
+    await t.test('arguments past 32 MiB are refused with a clear text', async () => {
+      const tooLarge = `e${JSON.stringify(
+        'Argumen perintah save_watchlist terlalu besar (paling banyak 32 MiB).',
+      )}`;
+      // Too many characters, refused before they are sent; then few enough characters whose
+      // UTF-8 is too many bytes, refused by the host itself.
+      for (const [character, count] of [
+        ['a', 32 * 1024 * 1024],
+        ['\u00e9', 17 * 1024 * 1024],
+      ]) {
+        const seen = await driver.executeAsyncScript(
+          `const done = arguments[arguments.length - 1];
+           const json = arguments[0].repeat(arguments[1]);
+           window.__sorvaniCall('save_watchlist', JSON.stringify({ json })).then(done);`,
+          character,
+          count,
+        );
+        assert.equal(seen, tooLarge);
+      }
       assert.equal(existsSync(WATCHLIST(folders.dataHome)), false);
     });
 
@@ -107,6 +204,76 @@ test('only the embedded top document reaches the host', async (t) => {
     await t.test('an unknown command fails with a text', async () => {
       const seen = await driver.executeAsyncScript(HOST_CALL, 'no.such', {});
       assert.equal(seen, `e${JSON.stringify(notAllowed('no.such'))}`);
+    });
+
+    await t.test('no frame and no popup reaches the host, nor hears its replies', async () => {
+      const watchlist = WATCHLIST(folders.dataHome);
+      rmSync(watchlist);
+      await driver.executeAsyncScript(MAKE_FRAMES, EMBEDDED_ORIGIN);
+      const names = ['srcdoc', 'blank', 'embedded', 'sandboxed', 'data'];
+      const frame = (name) => driver.findElement(By.css(`iframe[name="${name}"]`));
+
+      // The frame sent to an embedded address never shows it: it keeps its empty first document.
+      assert.deepEqual(
+        await driver.executeScript(
+          `const frame = document.querySelector('iframe[name="embedded"]');
+           return [frame.contentWindow.location.href, frame.contentDocument.querySelector('#root')];`,
+        ),
+        ['about:blank', null],
+      );
+
+      const heard = {};
+      for (const name of names) {
+        await driver.switchTo().frame(await frame(name));
+        heard[name] = await driver.executeScript(OVERHEAR);
+        await driver.switchTo().defaultContent();
+      }
+      assert.deepEqual(heard, {
+        srcdoc: 'listening',
+        blank: 'listening',
+        embedded: 'listening',
+        sandboxed: 'refused SecurityError',
+        data: 'refused SecurityError',
+      });
+      // Calls of the top document while the frames listen: none of them hears anything.
+      for (const event of ['a', 'b']) {
+        assert.match(
+          await driver.executeAsyncScript(HOST_CALL, 'event.listen', { event }),
+          /^j\d+$/,
+        );
+      }
+      for (const name of names.slice(0, 3)) {
+        await driver.switchTo().frame(await frame(name));
+        assert.deepEqual(await driver.executeScript('return window.__seen'), [], name);
+        await driver.switchTo().defaultContent();
+      }
+
+      // The page takes the call function off its window as it starts, before it makes any frame;
+      // the driver's copy goes too, so the frames find the window as it stands for a page.
+      await driver.executeScript('delete window.__sorvaniCall');
+      assert.equal(await driver.executeScript('return typeof window.__sorvaniCall'), 'undefined');
+
+      for (const name of names) {
+        await driver.switchTo().frame(await frame(name));
+        const tried = await driver.executeAsyncScript(FRAME_CALLS);
+        await driver.switchTo().defaultContent();
+        assert.equal(tried.length, 8, name);
+        assert.deepEqual(
+          tried.filter((way) => / reached /.test(way)),
+          [],
+          name,
+        );
+      }
+
+      // A popup of the embedded origin, or an empty one the page could write, is never opened.
+      const opened = await driver.executeScript(
+        `return [window.open(arguments[0] + '/'), window.open('about:blank'), window.open('')]
+           .map((popup) => popup === null);`,
+        EMBEDDED_ORIGIN,
+      );
+      assert.deepEqual(opened, [true, true, true]);
+      assert.equal((await driver.getAllWindowHandles()).length, 1);
+      assert.equal(existsSync(watchlist), false);
     });
   } finally {
     await app.quit();
