@@ -177,7 +177,8 @@ class GtkWebWindow final : public Window {
 
   void emit(std::string_view event, const nlohmann::json& payload) override {
     if (!view_ || !shows_interface_) return;
-    // Runs in the top frame's page world only; frames never see host events.
+    // Runs in the top frame's page world, through the dispatch hook the interface sets on its
+    // window (which a same-origin frame could reach as well).
     std::string script = "window.__sorvaniDispatch && window.__sorvaniDispatch(" +
                          bridge::json_text(std::string(event)) + "," + bridge::json_text(payload) +
                          ")";
