@@ -34,7 +34,9 @@ struct MainDocument {
 // no other listener, in this document or in a frame, can hear or send. The host takes nothing
 // from the page on trust: a call is taken only while the address the view shows is of the
 // embedded origin, and runs and is answered only while that holds and the document that made it
-// is still the one committed.
+// is still the one committed. A frame that shares the top document's origin could still run
+// script in the top document itself and use what the interface holds there: the shell refuses
+// frames the embedded addresses, and the interface makes no frame of its own origin.
 struct CommandChannel {
   const bridge::Dispatcher* dispatcher = nullptr;
   std::string embedded_origin;
