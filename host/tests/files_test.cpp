@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -369,6 +370,28 @@ INSTANTIATE_TEST_SUITE_P(TextFiles, WriteWithoutRoom,
                            return info.param == TooLittleRoom::FullDisk ? "FullDisk"
                                                                         : "FileSizeLimit";
                          });
+
+TEST(TextFilesAtShutdown, AWriteStillQueuedWhenTheQueueGoesIsAnsweredAndNotRun) {
+  TempDir temp;
+  const fs::path backup = temp.path() / "backup.json";
+  write_file(backup, "lama");
+  FileGrants grants;
+  ASSERT_TRUE(grants.grant(backup, backup.string()));
+  support::PendingReply written;
+  {
+    bridge::Dispatcher dispatcher(kEmbeddedOrigin);
+    dispatcher.set_authoriser(permissions::Permissions(kEmbeddedOrigin).authoriser());
+    WorkQueue work;
+    register_text_files(dispatcher, grants, work);
+    // The worker stays busy until the write behind it has an answer, or for two seconds.
+    work.post([written] { written.wait(std::chrono::seconds(2)); });
+    dispatcher.dispatch("fs.writeTextFile", {{"path", backup.string()}, {"text", "baru"}},
+                        bridge::Caller{"main", kEmbeddedOrigin}, written.responder());
+  }
+  ASSERT_TRUE(written.answered());
+  EXPECT_EQ(written.wait().error, bridge::kUnansweredText);
+  EXPECT_EQ(read_file(backup), "lama");
+}
 
 TEST(FileGrantsSet, GrantsFromOtherThreadsAreSeen) {
   TempDir temp;

@@ -59,11 +59,25 @@ void Dispatcher::dispatch(std::string_view command, const Json& args, const Call
     return;
   }
   const Entry& entry = it->second;
-  // A handler that throws before replying must still answer the call exactly once.
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  Responder once = [answered, respond](Reply reply) {
-    if (answered->exchange(true)) return;
-    respond(std::move(reply));
+  // The call is answered exactly once: a handler that throws before replying answers its failure,
+  // and one whose every copy of the responder goes without a reply (work dropped at shutdown, a
+  // dialog still open at exit) answers kUnansweredText, which also releases what `respond` holds.
+  struct Call {
+    Responder respond;
+    std::atomic<bool> answered = false;
+    ~Call() {
+      if (answered) return;
+      // Nothing is left to tell of a delivery that fails here; the call then stays unanswered.
+      try {
+        respond(Reply::failure(kUnansweredText));
+      } catch (...) {
+      }
+    }
+  };
+  auto call = std::make_shared<Call>(respond);
+  Responder once = [call](Reply reply) {
+    if (call->answered.exchange(true)) return;
+    call->respond(std::move(reply));
   };
   try {
     Args parsed(command, args);

@@ -13,6 +13,9 @@ namespace sorvani::bridge {
 
 using Handler = std::function<void(const Args& args, const Caller& caller, Responder respond)>;
 
+// The failure of a call whose command let go of it without a reply.
+inline constexpr const char* kUnansweredText = "Perintah terhenti sebelum selesai.";
+
 // Decides whether a caller may run a table-governed command: nullopt to allow, else the
 // refusal text.
 using Authoriser =
@@ -33,7 +36,8 @@ class Dispatcher {
   // True only for an exact match of the embedded content's origin.
   bool is_embedded_origin(std::string_view origin) const;
 
-  // Runs one call; the responder gets exactly one reply, possibly later.
+  // Runs one call; the responder gets exactly one reply, possibly later: kUnansweredText when the
+  // command lets go of the call without replying.
   void dispatch(std::string_view command, const Json& args, const Caller& caller,
                 Responder respond) const;
 
