@@ -105,8 +105,12 @@ void Notifications::show(const std::string& title, const std::string& body, Acti
   waiting_.push_back(std::move(request));
   if (connecting_) return;
   connecting_ = true;
+  // The session connection is the process's, shared with everyone else who uses the bus, so it is
+  // not cancelled with this object: GLib keeps a cancelled connection's failure for as long as the
+  // connection lives, and would answer it to every other user. Its answer leaves a gone object
+  // alone all the same.
   g_bus_get(
-      G_BUS_TYPE_SESSION, cancellable_,
+      G_BUS_TYPE_SESSION, nullptr,
       +[](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
         g_autoptr(GError) error = nullptr;

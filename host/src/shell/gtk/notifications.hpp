@@ -27,7 +27,7 @@ class Notifications {
 
   // Main thread only. The session bus is reached without waiting: notifications asked for before
   // the connection stands go out, or fail, once it does. When the object goes first, the calls
-  // still on their way are cancelled and their callbacks dropped without being called.
+  // still on their way are cancelled, and their callbacks are dropped without being called.
   void show(const std::string& title, const std::string& body, Activation on_activate,
             std::function<void(std::optional<std::string>)> done);
 
@@ -48,7 +48,7 @@ class Notifications {
 
   std::string app_name_;
   std::optional<std::string> desktop_entry_;
-  // Cancelled by the destructor: every call this object starts is bound to it.
+  // Cancelled by the destructor: every call this object makes on the bus is bound to it.
   GCancellable* cancellable_;
   bool connecting_ = false;
   std::vector<Request> waiting_;
