@@ -217,9 +217,9 @@ test('only the embedded top document reaches the host', async (t) => {
       assert.deepEqual(
         await driver.executeScript(
           `const frame = document.querySelector('iframe[name="embedded"]');
-           return [frame.contentWindow.location.href, frame.contentDocument.querySelector('#root')];`,
+           return [frame.contentWindow.location.href, frame.contentDocument.querySelector('#root') !== null];`,
         ),
-        ['about:blank', null],
+        ['about:blank', false],
       );
 
       const heard = {};
