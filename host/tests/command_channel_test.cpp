@@ -1,14 +1,21 @@
-// How the channel reads the strings of a page's call: whole, with their length, and never as text
-// that is not UTF-8. Values come from a JavaScript context as the host receives them.
+// How the channel reads a page's call: its strings whole, with their length, and never as text
+// that is not UTF-8 (values from a JavaScript context, as the host receives them); its arguments
+// parsed on a worker, the command run on the main thread while the calling document stays.
 #include "shell/gtk/command_channel.hpp"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "bridge/bounded_json.hpp"
+#include "identity.hpp"
 
 namespace sorvani::shell {
 namespace {
@@ -67,6 +74,81 @@ TEST_F(ReadPageString, NoNameOrArgumentsWithANulOrAnUnpairedSurrogatePassForAnot
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << source;
     EXPECT_EQ(std::get<std::string>(parsed), "invalid args for command save_watchlist: not JSON");
   }
+}
+
+// The main thread as the channel sees it: posted tasks wait until the test runs them.
+class RunCall : public ::testing::Test {
+ protected:
+  RunCall() : dispatcher_(kEmbeddedOrigin) {
+    dispatcher_.add_own(
+        "own", [this](const bridge::Args& args, const bridge::Caller&, bridge::Responder respond) {
+          runs_.push_back(std::this_thread::get_id());
+          respond(bridge::Reply::json(args.string("title")));
+        });
+  }
+
+  std::function<void(std::function<void()>)> post() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex_);
+      posted_.push_back(std::move(task));
+      changed_.notify_all();
+    };
+  }
+
+  // Runs the tasks posted so far here, after waiting for the first.
+  void run_posted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::unique_lock lock(mutex_);
+      ASSERT_TRUE(
+          changed_.wait_for(lock, std::chrono::seconds(10), [&] { return !posted_.empty(); }));
+      tasks.swap(posted_);
+    }
+    for (auto& task : tasks) task();
+  }
+
+  void start(const std::string& args, std::function<bool()> document_stays) {
+    run_call(
+        reading_, post(), dispatcher_,
+        PageCall{"own", args, bridge::Caller{"main", kEmbeddedOrigin}},
+        [this](bridge::Reply reply) { replies_.push_back(std::move(reply)); },
+        std::move(document_stays));
+  }
+
+  bridge::Dispatcher dispatcher_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::thread::id> runs_;
+  std::vector<bridge::Reply> replies_;
+  // Stops first: its tasks post to the members above.
+  services::WorkQueue reading_;
+};
+
+TEST_F(RunCall, ParsesOnTheWorkerAndRunsTheCommandOnTheMainThread) {
+  // The worker is held busy: a call's text waits for it, and nothing runs meanwhile.
+  std::promise<void> release;
+  reading_.post([held = release.get_future().share()] { held.wait(); });
+  start(R"({"title":"dari halaman"})", [] { return true; });
+  EXPECT_TRUE(runs_.empty());
+  {
+    std::lock_guard lock(mutex_);
+    EXPECT_TRUE(posted_.empty());
+  }
+  release.set_value();
+  run_posted();
+  EXPECT_EQ(runs_, std::vector<std::thread::id>{std::this_thread::get_id()});
+  ASSERT_EQ(replies_.size(), 1u);
+  EXPECT_EQ(replies_[0].value, "dari halaman");
+}
+
+TEST_F(RunCall, ACallWhoseDocumentHasGoneIsNotRun) {
+  bool stays = true;
+  start(R"({"title":"x"})", [&stays] { return stays; });
+  // The document goes while the arguments are read.
+  stays = false;
+  run_posted();
+  EXPECT_TRUE(runs_.empty());
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "bridge/bounded_json.hpp"
 #include "bridge/limits.hpp"
 #include "bridge/reply.hpp"
-#include "services/work_queue.hpp"
 #include "shell/gtk/owned_bytes.hpp"
 
 namespace sorvani::shell {
@@ -221,27 +220,34 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
     return TRUE;
   }
 
-  // The arguments are parsed on the worker; the command runs back on the main thread, if the
-  // document that called is still there.
-  bridge::Caller caller{settings.window_label, origin};
-  channel->reading.post([command = std::move(*command), args = std::move(*args), post,
-                         dispatcher = settings.dispatcher, pending, respond, caller]() mutable {
-    auto parsed = bridge::parse_command_args(command, args);
-    args = std::string();
-    post([command = std::move(command), parsed = std::move(parsed), dispatcher, pending,
-          respond = std::move(respond), caller = std::move(caller)]() mutable {
-      if (!pending->document_stays()) return;
-      if (auto* error = std::get_if<std::string>(&parsed)) {
-        respond(bridge::Reply::failure(std::move(*error)));
-        return;
-      }
-      dispatcher->dispatch(command, std::get<bridge::Json>(parsed), caller, std::move(respond));
-    });
-  });
+  run_call(channel->reading, post, *settings.dispatcher,
+           PageCall{std::move(*command), std::move(*args),
+                    bridge::Caller{settings.window_label, origin}},
+           std::move(respond), [pending] { return pending->document_stays(); });
   return TRUE;
 }
 
 }  // namespace
+
+void run_call(services::WorkQueue& reading, const std::function<void(std::function<void()>)>& post,
+              const bridge::Dispatcher& dispatcher, PageCall call, bridge::Responder respond,
+              std::function<bool()> document_stays) {
+  reading.post([call = std::move(call), post, &dispatcher, respond = std::move(respond),
+                document_stays = std::move(document_stays)]() mutable {
+    auto parsed = bridge::parse_command_args(call.command, call.args);
+    call.args = std::string();
+    post([call = std::move(call), parsed = std::move(parsed), &dispatcher,
+          respond = std::move(respond), document_stays = std::move(document_stays)]() mutable {
+      if (!document_stays()) return;
+      if (auto* error = std::get_if<std::string>(&parsed)) {
+        respond(bridge::Reply::failure(std::move(*error)));
+        return;
+      }
+      dispatcher.dispatch(call.command, std::get<bridge::Json>(parsed), call.caller,
+                          std::move(respond));
+    });
+  });
+}
 
 std::optional<std::string> read_page_string(JSCValue* value) {
   if (!jsc_value_is_string(value)) return std::nullopt;

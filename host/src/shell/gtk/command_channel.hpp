@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
+#include "services/work_queue.hpp"
 #include "shell/shell.hpp"
 
 namespace sorvani::shell {
@@ -54,6 +55,21 @@ struct CommandChannel {
 // Adds the channel's scripts to a window's content manager, ahead of any other page script, and
 // starts taking its calls.
 void open_command_channel(WebKitUserContentManager* content, CommandChannel channel);
+
+// A call as the channel read it: the command's name and its arguments' text, and who made it.
+struct PageCall {
+  std::string command;
+  std::string args;
+  bridge::Caller caller;
+};
+
+// Parses a call's arguments on `reading`, so that no text is parsed on the main thread, then runs
+// the call through `dispatcher` on the main thread (through `post`), if `document_stays()` there:
+// a call whose document has gone is not run, and its reply is dropped. Arguments that are not
+// JSON are answered with the parser's text. `dispatcher` outlives the tasks.
+void run_call(services::WorkQueue& reading, const std::function<void(std::function<void()>)>& post,
+              const bridge::Dispatcher& dispatcher, PageCall call, bridge::Responder respond,
+              std::function<bool()> document_stays);
 
 // A string of a call message as UTF-8, read whole with its length: a NUL stays in it. nullopt for
 // anything but a string. A string with an unpaired surrogate has no UTF-8 form: it is read with a
