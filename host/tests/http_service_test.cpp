@@ -41,9 +41,11 @@ std::string base64(const std::string& bytes) {
 
 char pattern_byte(std::size_t i) { return static_cast<char>((i * 7 + 3) % 251); }
 
-HttpOptions options_from_environment() {
-  return HttpOptions::from_environment(
+HttpOptions options_from_environment(HttpLimits limits = {}) {
+  HttpOptions options = HttpOptions::from_environment(
       permissions::Permissions(support::kEmbeddedOrigin).http_scope());
+  options.limits = limits;
+  return options;
 }
 
 // The answer of http.send as the page reads it: the head, the body's first bytes and whether
@@ -87,6 +89,28 @@ bridge::Dispatcher http_dispatcher(HttpService& service) {
   return dispatcher;
 }
 
+// A service of its own, with its own limits, reached through the permission table.
+struct LimitedService {
+  explicit LimitedService(const HttpLimits& limits)
+      : service(resources, options_from_environment(limits)), dispatcher(http_dispatcher(service)) {
+    register_resource_commands(dispatcher, resources);
+  }
+
+  bridge::Reply call(std::string_view command, const json& args) {
+    return support::call(dispatcher, command, args);
+  }
+
+  ResourceTable resources;
+  HttpService service;
+  bridge::Dispatcher dispatcher;
+};
+
+// http.fetch from the page of another window than the main one.
+bridge::Reply fetch_in_window(HttpService& service, const std::string& window, const json& args) {
+  return service.fetch(bridge::Args("http.fetch", args),
+                       bridge::Caller{window, support::kEmbeddedOrigin});
+}
+
 // A plain TCP socket listening on 127.0.0.1 that no request may ever reach.
 class SilentListener {
  public:
@@ -114,6 +138,9 @@ class SilentListener {
   int fd_;
   int port_ = 0;
 };
+
+// The pause between the bytes of /trickle: slow, but never slow enough to count as stalled.
+constexpr std::chrono::milliseconds kTrickleGap(100);
 
 class HttpServiceTest : public ::testing::Test {
  protected:
@@ -154,6 +181,13 @@ class HttpServiceTest : public ::testing::Test {
             for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = pattern_byte(offset + i);
             return sink.write(piece.data(), piece.size());
           });
+    });
+    routes.Get("/trickle", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream",
+                                            [](std::size_t, httplib::DataSink& sink) {
+                                              std::this_thread::sleep_for(kTrickleGap);
+                                              return sink.write("x", 1);
+                                            });
     });
     routes.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
       response.set_chunked_content_provider("application/octet-stream",
@@ -197,10 +231,16 @@ class HttpServiceTest : public ::testing::Test {
     std::string error;
   };
 
-  Body read_body(std::int64_t rid) {
+  Body read_body(std::int64_t rid) { return read_body_with(dispatcher_, rid); }
+
+  static Body read_body_of(LimitedService& limited, const json& rid) {
+    return read_body_with(limited.dispatcher, rid.get<std::int64_t>());
+  }
+
+  static Body read_body_with(const bridge::Dispatcher& dispatcher, std::int64_t rid) {
     Body body;
     for (int reads = 0; reads < 1000; ++reads) {
-      bridge::Reply reply = call("http.readBody", {{"rid", rid}});
+      bridge::Reply reply = support::call(dispatcher, "http.readBody", {{"rid", rid}});
       if (!reply.ok()) {
         body.error = reply.error;
         return body;
@@ -589,7 +629,8 @@ TEST_F(HttpServiceTest, ASmallBodyComesWholeWithTheHeadAndLeavesNoHandle) {
 }
 
 TEST_F(HttpServiceTest, CancellingOneRequestLeavesTheOthersInFlight) {
-  constexpr int kRequests = 8;
+  // As many as may be in flight to one host at once.
+  const int kRequests = static_cast<int>(HttpLimits{}.connections_per_host);
   constexpr int kCancelled = 3;
   std::vector<std::int64_t> rids;
   std::vector<support::PendingReply> sends;
@@ -696,6 +737,127 @@ TEST_F(HttpServiceTest, ShuttingDownAnswersEveryWaitingCall) {
     EXPECT_EQ(send.wait().error, expected);
     EXPECT_EQ(read.wait().error, expected);
   }
+}
+
+TEST_F(HttpServiceTest, RequestsToOneHostBeyondItsConnectionsWaitForOneToFree) {
+  HttpLimits limits;
+  limits.connections_per_host = 2;
+  LimitedService limited(limits);
+  std::vector<support::PendingReply> sends;
+  for (int i = 0; i < 4; ++i) {
+    bridge::Reply fetched =
+        limited.call("http.fetch", get(server_.url("/slow/" + std::to_string(i))));
+    ASSERT_TRUE(fetched.ok()) << fetched.error;
+    sends.push_back(support::start_call(limited.dispatcher, "http.send", {{"rid", fetched.value}}));
+  }
+  for (int waited = 0; slow_arrivals_ < 2 && waited < 500; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Time enough for the others to arrive, were they let through.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(slow_arrivals_, 2);
+  server_.release();
+  for (int i = 0; i < 4; ++i) {
+    Sent sent = sent_of(sends[i].wait());
+    ASSERT_TRUE(sent.ok()) << i << ": " << sent.error;
+    EXPECT_EQ(sent.first_bytes, "slow " + std::to_string(i));
+  }
+  EXPECT_EQ(slow_arrivals_, 4);
+}
+
+TEST_F(HttpServiceTest, AWindowsPageHoldsALimitedNumberOfHandles) {
+  HttpLimits limits;
+  limits.handles_per_window = 3;
+  LimitedService limited(limits);
+  const std::string refusal =
+      "Terlalu banyak permintaan HTTP yang masih terbuka di jendela ini (paling banyak 3).";
+  const json stall = get(server_.url("/stall"));
+
+  // A body being read holds its request's place.
+  bridge::Reply first = limited.call("http.fetch", stall);
+  Sent sent = sent_of(limited.call("http.send", {{"rid", first.value}}));
+  ASSERT_TRUE(sent.ok()) << sent.error;
+  ASSERT_FALSE(sent.ended);
+  std::vector<json> held{sent.value["rid"]};
+  for (int i = 0; i < 2; ++i) {
+    bridge::Reply fetched = limited.call("http.fetch", stall);
+    ASSERT_TRUE(fetched.ok()) << fetched.error;
+    held.push_back(fetched.value);
+  }
+  EXPECT_EQ(limited.call("http.fetch", stall).error, refusal);
+  EXPECT_EQ(slow_arrivals_, 0);
+
+  // Another window's page has places of its own.
+  EXPECT_TRUE(fetch_in_window(limited.service, "other", stall).ok());
+  // A closed handle and an answered request give theirs back.
+  EXPECT_TRUE(limited.call("resources.close", {{"rid", held[0]}}).ok());
+  bridge::Reply small = limited.call("http.fetch", get(server_.url("/missing")));
+  ASSERT_TRUE(small.ok()) << small.error;
+  Sent answered = sent_of(limited.call("http.send", {{"rid", small.value}}));
+  ASSERT_TRUE(answered.ok()) << answered.error;
+  if (!answered.ended) read_body_of(limited, answered.value["rid"]);
+  EXPECT_TRUE(limited.call("http.fetch", stall).ok());
+  EXPECT_EQ(limited.call("http.fetch", stall).error, refusal);
+}
+
+TEST_F(HttpServiceTest, ATransferThatStallsOrRunsTooLongFails) {
+  HttpLimits stalling;
+  stalling.low_speed_bytes = 100;
+  stalling.low_speed_time = std::chrono::seconds(1);
+  HttpLimits bounded;
+  bounded.transfer_time = std::chrono::milliseconds(1500);
+  struct Case {
+    const char* name;
+    std::string path;
+    HttpLimits limits;
+    // Whether the failure comes before the head, else while the body is read.
+    bool before_head;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"no head comes", "/slow/0", stalling, true, "Operation too slow"},
+      {"the body stops", "/stall", stalling, false, "Operation too slow"},
+      {"the body trickles on", "/trickle", bounded, false, "Operation timed out"},
+  };
+  for (const Case& c : cases) {
+    LimitedService limited(c.limits);
+    bridge::Reply fetched = limited.call("http.fetch", get(server_.url(c.path)));
+    ASSERT_TRUE(fetched.ok()) << c.name << ": " << fetched.error;
+    Sent sent = sent_of(limited.call("http.send", {{"rid", fetched.value}}));
+    std::string error = sent.error;
+    if (!c.before_head) {
+      ASSERT_TRUE(sent.ok()) << c.name << ": " << sent.error;
+      error = read_body_of(limited, sent.value["rid"]).error;
+    }
+    EXPECT_NE(error.find("request to " + server_.url(c.path) + " failed: " + c.error),
+              std::string::npos)
+        << c.name << ": " << error;
+  }
+}
+
+TEST_F(HttpServiceTest, ANewDocumentClosesEveryHandleOfItsWindow) {
+  bridge::Reply waiting = call("http.fetch", get(server_.url("/slow/0")));
+  ASSERT_TRUE(waiting.ok()) << waiting.error;
+  support::PendingReply send =
+      support::start_call(dispatcher_, "http.send", {{"rid", waiting.value}});
+  Sent sent = request(get(server_.url("/stall")));
+  ASSERT_TRUE(sent.ok()) << sent.error;
+  json body = sent.value["rid"];
+  support::PendingReply read = support::start_call(dispatcher_, "http.readBody", {{"rid", body}});
+  bridge::Reply other = fetch_in_window(service_, "other", get(server_.url("/hop/0")));
+  ASSERT_TRUE(other.ok()) << other.error;
+
+  resources_.close_window("main");
+  EXPECT_EQ(send.wait().error, "the request was cancelled");
+  EXPECT_EQ(read.wait().error, "the request was cancelled");
+  for (const json& rid : {waiting.value, body}) {
+    EXPECT_EQ(call("resources.close", {{"rid", rid}}).error,
+              "resource id " + rid.dump() + " is invalid");
+  }
+  Sent others = sent_of(call("http.send", {{"rid", other.value}}));
+  ASSERT_TRUE(others.ok()) << others.error;
+  EXPECT_EQ(body_of(others), "landed");
+  // The new document's own requests run as before.
+  EXPECT_EQ(body_of(request(get(server_.url("/hop/1")))), "landed");
 }
 
 TEST_F(HttpServiceTest, BadArgumentsNameTheArgumentAndTheCommand) {

@@ -5,9 +5,11 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "identity.hpp"
 #include "shell/gtk/rendering.hpp"
@@ -28,8 +30,15 @@ class ShellTest : public ::testing::Test {
     settings.asset_scheme = kAssetScheme;
     settings.embedded_origin = kEmbeddedOrigin;
     settings.assets = [](std::string_view) {
-      const std::string page = "<!doctype html><title>Sorvani</title>";
+      // Opened with "?again", the page replaces itself once.
+      const std::string page =
+          "<!doctype html><title>Sorvani</title>"
+          "<script>if (location.search === '?again') location.replace('/');</script>";
       return AssetAnswer{"text/html", {page.begin(), page.end()}};
+    };
+    settings.new_document = [this](const std::string& window) {
+      new_documents_.push_back(window);
+      if (on_new_document_) on_new_document_();
     };
     settings.dispatcher = &dispatcher_;
     shell_ = create_shell(std::move(settings));
@@ -71,6 +80,9 @@ class ShellTest : public ::testing::Test {
 
   testing::TempDir dir_;
   bridge::Dispatcher dispatcher_;
+  // The labels of the windows that committed a new document, in order, and what to do then.
+  std::vector<std::string> new_documents_;
+  std::function<void()> on_new_document_;
   std::unique_ptr<Shell> shell_;
   guint guard_ = 0;
 };
@@ -121,6 +133,16 @@ TEST_F(ShellTest, AWindowStillOpenAtExitIsDestroyedOnceWithTheShell) {
   ASSERT_NE(shell_->window("main"), nullptr);
   shell_.reset();
   drain_main_context();
+}
+
+TEST_F(ShellTest, EveryDocumentAWindowCommitsIsAnnouncedWithItsLabel) {
+  WindowSettings settings = window_settings();
+  settings.url = std::string(kEmbeddedOrigin) + "/?again";
+  on_new_document_ = [this] {
+    if (new_documents_.size() == 2) shell_->exit(0);
+  };
+  EXPECT_EQ(run([this, settings] { shell_->create_window(settings); }), 0);
+  EXPECT_EQ(new_documents_, (std::vector<std::string>{kMainWindow, kMainWindow}));
 }
 
 TEST(HardwareRendering, NeedsARenderNodeAndNoForcedSoftwareRendering) {

@@ -98,6 +98,10 @@ int run_application(char** argv, const std::optional<TestRelease>& test_release)
       shell->open_with_default_handler_async(url, [](std::optional<std::string>) {});
     }
   };
+  // A new document in a window starts without the handles of the one before.
+  settings.new_document = [&resources](const std::string& window) {
+    resources.close_window(window);
+  };
   try {
     shell = shell::create_shell(std::move(settings));
   } catch (const shell::ShellError& error) {
@@ -127,12 +131,12 @@ int run_application(char** argv, const std::optional<TestRelease>& test_release)
     }
   });
   // The loop has ended and the shell drops whatever is posted from now on. The workers stop
-  // before the shell goes: the command handlers (the updater with them), then the services, then
-  // the page's handles.
+  // before the shell goes: the command handlers (the updater with them), then the page's handles,
+  // whose transfers end while the services that run them still stand, then the services.
   dispatcher.close();
   hook_services.clear();
-  services.clear();
   resources.close_all();
+  services.clear();
   shell.reset();
   if (restart.requested) {
     // A new process takes over; this one ends normally, so the web engine's helper processes

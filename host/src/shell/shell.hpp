@@ -56,6 +56,9 @@ struct ShellSettings {
   // Receives the address of a main-frame navigation away from the embedded origin, which the
   // shell cancels: the application may hand it to the desktop.
   std::function<void(const std::string& url)> foreign_navigation;
+  // Receives the label of a window whose main frame has committed a new document: whatever the
+  // document before held of the host is no longer reachable by any page.
+  std::function<void(const std::string& window)> new_document;
   // Answers every request under the asset scheme; the path is still percent-encoded.
   std::function<AssetAnswer(std::string_view path)> assets;
   bridge::Dispatcher* dispatcher = nullptr;

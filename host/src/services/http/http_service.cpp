@@ -36,6 +36,11 @@ std::shared_ptr<T> find_handle(const ResourceTable& resources, std::int64_t rid)
   return resources.get<T>(static_cast<std::uint32_t>(rid));
 }
 
+std::string too_many_handles(std::size_t limit) {
+  return "Terlalu banyak permintaan HTTP yang masih terbuka di jendela ini (paling banyak " +
+         std::to_string(limit) + ").";
+}
+
 bridge::Reply invalid_handle(std::int64_t rid) {
   return bridge::Reply::failure("resource id " + std::to_string(rid) + " is invalid");
 }
@@ -72,7 +77,8 @@ bridge::Reply head_reply(const nlohmann::json& head, const std::vector<std::uint
 }  // namespace
 
 HttpOptions HttpOptions::from_environment(permissions::Scope scope) {
-  HttpOptions options{std::move(scope), std::string(kProductName) + "/" + kVersion, std::nullopt};
+  HttpOptions options{std::move(scope), std::string(kProductName) + "/" + kVersion, std::nullopt,
+                      HttpLimits{}};
   if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file && *ca_file) {
     options.ca_file = ca_file;
   }
@@ -80,16 +86,14 @@ HttpOptions HttpOptions::from_environment(permissions::Scope scope) {
 }
 
 HttpService::HttpService(ResourceTable& resources, HttpOptions options)
-    : resources_(resources), options_(std::move(options)) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  loop_ = std::make_shared<TransferLoop>();
-  thread_ = std::thread([loop = loop_] { loop->run(); });
-}
+    : resources_(resources),
+      options_(std::move(options)),
+      loop_(std::make_shared<TransferLoop>(options_.limits)),
+      thread_([loop = loop_] { loop->run(); }) {}
 
 HttpService::~HttpService() {
   loop_->quit();
   thread_.join();
-  curl_global_cleanup();
 }
 
 bridge::Reply HttpService::fetch(const bridge::Args& args, const bridge::Caller& caller) {
@@ -98,9 +102,13 @@ bridge::Reply HttpService::fetch(const bridge::Args& args, const bridge::Caller&
     return bridge::Reply::failure(*refusal);
   }
   auto transfer = std::make_shared<Transfer>(
-      loop_, request, TransferSettings{caller.origin, options_.user_agent, options_.ca_file});
+      loop_, request,
+      TransferSettings{caller.origin, options_.user_agent, options_.ca_file, options_.limits});
+  std::size_t limit = options_.limits.handles_per_window;
+  auto rid = resources_.add(caller.window_label, std::make_shared<RequestHandle>(transfer), limit);
+  if (!rid) return bridge::Reply::failure(too_many_handles(limit));
   transfer->start();
-  return bridge::Reply::json(resources_.add(std::make_shared<RequestHandle>(std::move(transfer))));
+  return bridge::Reply::json(*rid);
 }
 
 void HttpService::send(const bridge::Args& args, const bridge::Responder& respond) {
@@ -112,16 +120,20 @@ void HttpService::send(const bridge::Args& args, const bridge::Responder& respon
   auto handle = static_cast<std::uint32_t>(rid);
   auto refusal = transfer->send([&resources, handle, transfer,
                                  respond](std::variant<HeadAnswer, std::string> result) {
-    // The request's handle is spent either way (a cancelled one is being closed already);
-    // a body with more to read gets its own.
-    if (!transfer->cancelled()) resources.close(handle);
-    if (auto* failure = std::get_if<std::string>(&result)) {
-      return respond(bridge::Reply::failure(std::move(*failure)));
+    // The request's handle is spent either way (a cancelled one is being closed already); a body
+    // with more to read takes its place, unless the page closed it meanwhile.
+    const auto* answer = std::get_if<HeadAnswer>(&result);
+    if (!answer || answer->body_ended) {
+      if (!transfer->cancelled()) resources.close(handle);
+      if (!answer) return respond(bridge::Reply::failure(std::get<std::string>(result)));
+      return respond(head_reply(head_json(answer->head, std::nullopt), answer->first_bytes, true));
     }
-    const HeadAnswer& answer = std::get<HeadAnswer>(result);
-    std::optional<std::uint32_t> body_rid;
-    if (!answer.body_ended) body_rid = resources.add(std::make_shared<BodyHandle>(transfer));
-    respond(head_reply(head_json(answer.head, body_rid), answer.first_bytes, answer.body_ended));
+    auto body_rid = resources.replace(handle, std::make_shared<BodyHandle>(transfer));
+    if (!body_rid) {
+      transfer->cancel(false);
+      return respond(bridge::Reply::failure(kCancelled));
+    }
+    respond(head_reply(head_json(answer->head, body_rid), answer->first_bytes, false));
   });
   if (refusal) respond(bridge::Reply::failure(*refusal));
 }

@@ -7,6 +7,7 @@
 
 #include "bridge/dispatcher.hpp"
 #include "permissions/permissions.hpp"
+#include "services/http/limits.hpp"
 #include "services/resources/resource_table.hpp"
 
 namespace sorvani::services::http {
@@ -20,15 +21,18 @@ struct HttpOptions {
   std::string user_agent;
   // Certificate authorities to trust instead of the system's.
   std::optional<std::string> ca_file;
+  HttpLimits limits;
 
   // The product's user agent, and the CA file named by SSL_CERT_FILE when that is set.
   static HttpOptions from_environment(permissions::Scope scope);
 };
 
 // The page's HTTP client. Requests run on a thread of their own, all in one libcurl multi
-// handle, so the calling thread never waits for the network; any number may be in flight and
-// each can be cancelled at any stage without disturbing the others. The page holds requests and
-// bodies as handles in `resources`, which must outlive the service.
+// handle, so the calling thread never waits for the network; many may be in flight and each can
+// be cancelled at any stage without disturbing the others. The page holds requests and bodies as
+// handles of its window in `resources`, at most `limits.handles_per_window` at once; closing them
+// (the window showing a new document closes all of them) ends their transfers. `resources` must
+// outlive the service.
 class HttpService {
  public:
   HttpService(ResourceTable& resources, HttpOptions options);
@@ -38,7 +42,8 @@ class HttpService {
 
   // http.fetch {method, url, headers, body, maxRedirections, connectTimeout} → the request's
   // handle. The request starts at once, so the network works while the page asks for the head;
-  // a URL outside the scope is refused here, before anything is sent.
+  // a URL outside the scope, or one request too many for the caller's window, is refused here,
+  // before anything is sent.
   bridge::Reply fetch(const bridge::Args& args, const bridge::Caller& caller);
   // http.send {rid} → bytes: the length of the head's JSON text (four bytes, big-endian), the
   // head {status, statusText, url, headers, rid (the body's handle, null when the body is all

@@ -9,7 +9,6 @@ namespace sorvani::services::http {
 
 namespace {
 
-constexpr const char* kCancelled = "the request was cancelled";
 constexpr const char* kStopped = "the HTTP service has stopped";
 
 bridge::Reply end_of_body() { return bridge::Reply::data({1}); }
@@ -20,7 +19,7 @@ bridge::Reply end_of_body() { return bridge::Reply::data({1}); }
 struct Transfer::Outbox {
   HeadCallback on_head;
   std::optional<std::variant<HeadAnswer, std::string>> head;
-  bridge::Responder reader;
+  ReadCallback reader;
   std::optional<bridge::Reply> read;
   bool resume = false;
 
@@ -56,6 +55,11 @@ Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *request.connect_timeout_ms);
   }
   if (settings.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file->c_str());
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, settings.limits.low_speed_bytes);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(settings.limits.low_speed_time.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(settings.limits.transfer_time.count()));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -102,12 +106,12 @@ std::optional<std::string> Transfer::send(HeadCallback on_head) {
   return std::nullopt;
 }
 
-std::optional<std::string> Transfer::read(bridge::Responder respond) {
+std::optional<std::string> Transfer::read(ReadCallback on_read) {
   Outbox out;
   {
     std::lock_guard lock(mutex_);
     if (reader_) return "a read of this body is already waiting";
-    reader_ = std::move(respond);
+    reader_ = std::move(on_read);
     answer_read(out);
   }
   out.deliver(shared_from_this());
@@ -117,17 +121,19 @@ std::optional<std::string> Transfer::read(bridge::Responder respond) {
 void Transfer::cancel(bool request_only) {
   Outbox out;
   bool running = false;
+  std::size_t dropped = 0;
   {
     std::lock_guard lock(mutex_);
     if (cancelled_ || (request_only && head_answered_)) return;
     cancelled_ = true;
     running = started_ && !ended_;
-    buffer_.clear();
+    dropped = buffer_.clear();
     answer_head(out);
     answer_read(out);
   }
   out.deliver(shared_from_this());
   if (running) loop_->stop(shared_from_this());
+  if (dropped > 0) loop_->release_memory();
 }
 
 bool Transfer::cancelled() const {
@@ -136,6 +142,10 @@ bool Transfer::cancelled() const {
 }
 
 void Transfer::finished(CURLcode result) {
+  {
+    std::lock_guard lock(mutex_);
+    if (final_url_.empty()) take_final_url();
+  }
   if (result == CURLE_OK) return end(std::nullopt);
   std::string detail = error_buffer_[0] ? error_buffer_ : curl_easy_strerror(result);
   end("request to " + url_ + " failed: " + detail);
@@ -168,9 +178,7 @@ void Transfer::answer_head(Outbox& out) {
   } else if (ended_ || (head_final_ && !buffer_.empty())) {
     HeadAnswer answer{head_reader_.head(), take_chunk(out), false};
     answer.body_ended = ended_ && !failure_ && buffer_.empty();
-    char* url = nullptr;
-    curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url);
-    answer.head.url = url ? url : url_;
+    answer.head.url = final_url_.empty() ? url_ : final_url_;
     out.head = std::move(answer);
   } else {
     return;
@@ -182,9 +190,7 @@ void Transfer::answer_head(Outbox& out) {
 
 // Takes the next piece of the buffered body, and resumes a paused transfer that now has room.
 std::vector<std::uint8_t> Transfer::take_chunk(Outbox& out) {
-  std::size_t size = std::min(buffer_.size(), kChunkLimit);
-  std::vector<std::uint8_t> chunk(buffer_.begin(), buffer_.begin() + size);
-  buffer_.erase(buffer_.begin(), buffer_.begin() + size);
+  std::vector<std::uint8_t> chunk = buffer_.take(kChunkLimit);
   if (paused_ && buffer_.size() < kBufferLimit) {
     paused_ = false;
     out.resume = true;
@@ -223,8 +229,18 @@ size_t Transfer::write_callback(char* data, size_t size, size_t count, void* sel
 
 size_t Transfer::on_header(std::string_view line) {
   std::lock_guard lock(mutex_);
-  if (!cancelled_ && !head_final_) head_final_ = head_reader_.take(line);
+  if (cancelled_ || head_final_) return line.size();
+  head_final_ = head_reader_.take(line);
+  if (head_final_) take_final_url();
   return line.size();
+}
+
+// Keeps the address the response came from, after any redirects libcurl followed. Only on the
+// loop's thread.
+void Transfer::take_final_url() {
+  char* url = nullptr;
+  curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url);
+  if (url) final_url_ = url;
 }
 
 size_t Transfer::on_write(const char* data, size_t size) {
@@ -235,12 +251,15 @@ size_t Transfer::on_write(const char* data, size_t size) {
     if (cancelled_) return 0;
     // A response whose end of headers did not look final (a redirect libcurl then did not
     // follow) is final once its body arrives.
-    head_final_ = true;
+    if (!head_final_) {
+      head_final_ = true;
+      take_final_url();
+    }
     if (buffer_.size() >= kBufferLimit) {
       paused_ = true;
       taken = CURL_WRITEFUNC_PAUSE;
     } else {
-      buffer_.insert(buffer_.end(), data, data + size);
+      buffer_.append(data, size);
       answer_head(out);
       answer_read(out);
     }

@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "bridge/reply.hpp"
+#include "services/http/body_buffer.hpp"
+#include "services/http/limits.hpp"
 #include "services/http/request.hpp"
 #include "services/http/response_head.hpp"
 
 namespace sorvani::services::http {
 
 class TransferLoop;
+
+// The failure of a request or body read that the page cancelled.
+inline constexpr const char* kCancelled = "the request was cancelled";
 
 // The final response's head with the body's first bytes, as the page's send is answered.
 struct HeadAnswer {
@@ -31,6 +36,7 @@ struct TransferSettings {
   std::string origin;
   std::string user_agent;
   std::optional<std::string> ca_file;
+  HttpLimits limits;
 };
 
 // One request and its response body, shared between the page's handles and the transfer loop.
@@ -39,11 +45,13 @@ struct TransferSettings {
 class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
   using HeadCallback = std::function<void(std::variant<HeadAnswer, std::string>)>;
+  using ReadCallback = std::function<void(bridge::Reply)>;
 
-  // Pauses the transfer while this much of the body waits to be read.
-  static constexpr std::size_t kBufferLimit = 4 << 20;
   // The most one read answers.
   static constexpr std::size_t kChunkLimit = 1 << 20;
+  // Pauses the transfer while this much of the body waits to be read: one read's worth, which
+  // the network refills while the page takes the read before.
+  static constexpr std::size_t kBufferLimit = kChunkLimit;
 
   Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
            const TransferSettings& settings);
@@ -60,10 +68,10 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   // cancelled.
   std::optional<std::string> send(HeadCallback on_head);
 
-  // Answers the next piece of the body followed by one marker byte (1 at the end of the body,
-  // else 0), as soon as there is one; or the failure. Answers a refusal, without calling
-  // `respond`, while another read is waiting.
-  std::optional<std::string> read(bridge::Responder respond);
+  // `on_read` gets the next piece of the body followed by one marker byte (1 at the end of the
+  // body, else 0), as soon as there is one; or the failure. Answers a refusal, without calling
+  // `on_read`, while another read is waiting.
+  std::optional<std::string> read(ReadCallback on_read);
 
   // Ends the transfer at any stage; a waiting send or read fails. With `request_only`, does
   // nothing once the head has been answered (the body then belongs to its own handle).
@@ -81,6 +89,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   static size_t header_callback(char* data, size_t size, size_t count, void* self);
   static size_t write_callback(char* data, size_t size, size_t count, void* self);
   size_t on_header(std::string_view line);
+  void take_final_url();
   size_t on_write(const char* data, size_t size);
   void end(std::optional<std::string> failure);
   void answer_head(Outbox& out);
@@ -102,17 +111,19 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
   mutable std::mutex mutex_;
   bool started_ = false;
-  // Whether the final response's head is in.
+  // Whether the final response's head is in, and the address it came from, read on the loop's
+  // thread, which alone may use the easy handle while the transfer runs.
   bool head_final_ = false;
+  std::string final_url_;
   bool head_answered_ = false;
   bool ended_ = false;
   bool cancelled_ = false;
   bool paused_ = false;
   std::optional<std::string> failure_;
   HeadCallback on_head_;
-  bridge::Responder reader_;
+  ReadCallback reader_;
   HeadReader head_reader_;
-  std::vector<std::uint8_t> buffer_;
+  BodyBuffer buffer_;
 };
 
 }  // namespace sorvani::services::http

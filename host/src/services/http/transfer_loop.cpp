@@ -1,13 +1,21 @@
 #include "services/http/transfer_loop.hpp"
 
+#include <malloc.h>
+
 #include <stdexcept>
 
 #include "services/http/transfer.hpp"
 
 namespace sorvani::services::http {
 
-TransferLoop::TransferLoop() : multi_(curl_multi_init()) {
+TransferLoop::CurlLibrary::CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+TransferLoop::CurlLibrary::~CurlLibrary() { curl_global_cleanup(); }
+
+TransferLoop::TransferLoop(const HttpLimits& limits) : multi_(curl_multi_init()) {
   if (!multi_) throw std::runtime_error("cannot start the HTTP service");
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, limits.connections_per_host);
+  curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, limits.connections_total);
 }
 
 TransferLoop::~TransferLoop() { curl_multi_cleanup(multi_); }
@@ -20,6 +28,14 @@ void TransferLoop::stop(std::shared_ptr<Transfer> transfer) { post(Op::Stop, std
 
 void TransferLoop::resume(std::shared_ptr<Transfer> transfer) {
   post(Op::Resume, std::move(transfer));
+}
+
+void TransferLoop::release_memory() {
+  {
+    std::lock_guard lock(mutex_);
+    release_memory_ = true;
+  }
+  curl_multi_wakeup(multi_);
 }
 
 void TransferLoop::quit() {
@@ -83,15 +99,19 @@ void TransferLoop::collect_finished() {
 void TransferLoop::run() {
   for (;;) {
     std::vector<std::pair<Op, std::shared_ptr<Transfer>>> work;
+    bool release_memory = false;
     {
       std::lock_guard lock(mutex_);
       if (quitting_) break;
       work.swap(queue_);
+      std::swap(release_memory, release_memory_);
     }
     for (const auto& [op, transfer] : work) apply(op, transfer);
+    work.clear();
     int active = 0;
     curl_multi_perform(multi_, &active);
     collect_finished();
+    if (release_memory) malloc_trim(0);
     curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
   std::vector<std::pair<Op, std::shared_ptr<Transfer>>> left;

@@ -79,6 +79,7 @@ class GtkShell final : public Shell {
   WebKitUserContentManager* content_for(const std::string& window_label,
                                         std::shared_ptr<const MainDocument> document);
   void foreign_navigation(const std::string& uri) const;
+  void new_document(const std::string& window_label) const;
   GtkWindow* parent_window() const;
   // The desktop's token for the activation now running, which lets a window presented by it take
   // the focus.
@@ -243,6 +244,7 @@ class GtkWebWindow final : public Window {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* me = static_cast<GtkWebWindow*>(self);
+    me->shell_.new_document(me->label_);
     const char* uri = webkit_web_view_get_uri(view);
     ++me->document_->serial;
     me->shows_interface_ = uri && me->shell_.is_embedded(uri);
@@ -389,6 +391,10 @@ bool GtkShell::is_embedded(std::string_view uri) const {
 
 void GtkShell::foreign_navigation(const std::string& uri) const {
   if (settings_.foreign_navigation) settings_.foreign_navigation(uri);
+}
+
+void GtkShell::new_document(const std::string& window_label) const {
+  if (settings_.new_document) settings_.new_document(window_label);
 }
 
 GtkWindow* GtkShell::parent_window() const {
