@@ -16,3 +16,15 @@ export function childrenOf(pid) {
   }
   return result;
 }
+
+/** The application's own executables (not its helpers) that this process started, at any depth. */
+export function hostProcesses() {
+  const isApp = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('/sorvani');
+    } catch {
+      return false;
+    }
+  };
+  return childrenOf(process.pid).filter(isApp);
+}

@@ -10,7 +10,7 @@ import { COMPILED_IN_HOSTS } from '../../e2e/support/fixtures.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { makeChapterPages, LONG_CHAPTER } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
-import { childrenOf } from '../processes.mjs';
+import { childrenOf, hostProcesses } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 /** Scrolling pace, in pixels per second of the page's own clock. */
@@ -25,16 +25,7 @@ const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
 /** The application's process tree: the executable this run's driver started, and its helpers. */
 function appProcesses() {
-  const isApp = (pid) => {
-    try {
-      return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('/sorvani');
-    } catch {
-      return false;
-    }
-  };
-  return childrenOf(process.pid)
-    .filter(isApp)
-    .flatMap((pid) => [pid, ...childrenOf(pid)]);
+  return hostProcesses().flatMap((pid) => [pid, ...childrenOf(pid)]);
 }
 
 /** PSS in KiB of each of the application's processes, by program name. */
