@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
-.PHONY: all deps ui host package update-test-builds check-package run check-display test test-host test-asan test-ui \
+.PHONY: all deps ui host app package update-test-builds check-package run check-display test test-host test-asan test-ui \
         test-e2e lint fuzz fuzz-host fuzz-engine fuzz-seeds bench demo format clean
 
 all: host
@@ -24,6 +24,10 @@ $(BUILD_DIR)/build.ninja:
 
 host: ui $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
+
+# The executable alone, without the tests the full build adds.
+app: ui $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) --target sorvani
 
 # The Debian package, built by CPack from the host's install rules.
 package: host
@@ -94,8 +98,9 @@ test-e2e: package update-test-builds
 bench: host
 	node bench/run.mjs
 
-demo: deps
-	$(MAKE) host
+# Like `run`, the display is checked first; only the application is built.
+demo: check-display deps
+	$(MAKE) app
 	node e2e/demo.mjs
 
 format:

@@ -1,5 +1,6 @@
-// The desktop the journeys run on: an Xvfb display, a D-Bus session bus and a notification
-// daemon. Everything started here is stopped by stop().
+// The desktop the journeys run on: an Xvfb display, a D-Bus session bus, a notification daemon
+// and a silent sound server. The demo takes the same on the display it was started from.
+// Everything started here is stopped by stop().
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -71,12 +72,8 @@ async function startNullSound(children, folder) {
   return `unix:${socket}`;
 }
 
-/**
- * Starts Xvfb, a session bus, dunst and a silent sound server; answers the environment that
- * reaches them.
- */
-export async function startDesktop() {
-  const children = [];
+/** Starts a virtual display of its own; answers its name. */
+async function startVirtualDisplay(children) {
   const xvfb = start('Xvfb', [
     '-displayfd',
     '1',
@@ -87,7 +84,16 @@ export async function startDesktop() {
     'tcp',
   ]);
   children.push(xvfb);
-  const display = `:${await readLine(xvfb.stdout)}`;
+  return `:${await readLine(xvfb.stdout)}`;
+}
+
+/**
+ * Starts a session bus, dunst and a silent sound server, on a virtual display of its own, or on
+ * the display of this process with `currentDisplay`; answers the environment that reaches them.
+ */
+export async function startDesktop({ currentDisplay = false } = {}) {
+  const children = [];
+  const display = currentDisplay ? null : await startVirtualDisplay(children);
 
   const bus = start('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'ignore'],
@@ -100,14 +106,16 @@ export async function startDesktop() {
   // NO_AT_BRIDGE keeps the accessibility bus out of the journeys' way.
   const env = {
     ...process.env,
-    DISPLAY: display,
     DBUS_SESSION_BUS_ADDRESS: busAddress,
     NO_AT_BRIDGE: '1',
     PULSE_SERVER: soundServer,
     // Software rendering's shader cache only adds noise to short-lived test runs.
     MESA_SHADER_CACHE_DISABLE: 'true',
   };
-  delete env.WAYLAND_DISPLAY;
+  if (display) {
+    env.DISPLAY = display;
+    delete env.WAYLAND_DISPLAY;
+  }
   const dunst = start('dunst', [], { env, stdio: ['ignore', 'ignore', 'ignore'] });
   children.push(dunst);
 
