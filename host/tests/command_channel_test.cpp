@@ -24,16 +24,13 @@ using namespace std::string_literals;
 
 class ReadPageString : public ::testing::Test {
  protected:
-  ReadPageString() : context_(jsc_context_new()) {}
-  ~ReadPageString() override { g_object_unref(context_); }
-
   // The channel's reading of the value of the JavaScript expression `source`.
   std::optional<std::string> read(const std::string& source) {
-    g_autoptr(JSCValue) value = jsc_context_evaluate(context_, source.c_str(), -1);
+    // One context for the process, as the host has: the engine's runtime is not torn down.
+    static JSCContext* const context = jsc_context_new();
+    g_autoptr(JSCValue) value = jsc_context_evaluate(context, source.c_str(), -1);
     return read_page_string(value);
   }
-
-  JSCContext* context_;
 };
 
 TEST_F(ReadPageString, ReadsAStringWholeWithWhatFollowsANul) {
