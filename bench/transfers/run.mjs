@@ -1,7 +1,7 @@
 // The host's memory around page requests that are given up: the page opens 30 requests whose
-// bodies never end, leaves them unread and then cancels them. Prints the host process's resident
-// memory idle, with the bodies open and once they are cancelled; the goal is that cancelling
-// gives the memory back, near the idle figure of the same run.
+// bodies never end, leaves them unread and then cancels them, a few rounds over. Prints the host
+// process's resident memory idle, with the bodies open and once they are cancelled; the goal is
+// that cancelling gives the memory back, near the idle figure of the same run.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:https';
@@ -14,6 +14,7 @@ import { hostProcesses } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const BODIES = 30;
+const ROUNDS = 3;
 /** Loopback addresses the bodies are spread over, so that all of them are open at once within
  * the host's connections per host. */
 const HOSTS = ['127.0.0.1', '127.0.0.2', '127.0.0.3', '127.0.0.4', '127.0.0.5'];
@@ -114,18 +115,26 @@ try {
     { length: BODIES },
     (_, i) => `https://${HOSTS[i % HOSTS.length]}:${servers.port}/endless/${i}`,
   );
-  const opened = await inPage(driver, 'openBodies', urls);
-  if (opened !== BODIES) throw new Error(`${opened} of ${BODIES} bodies opened`);
-  await pause(REST_MS);
-  const held = hostRss();
-  await inPage(driver, 'cancelBodies');
-  await pause(REST_MS);
-  const after = hostRss();
+  // What the allocator keeps varies from one round to the next: the highest of a few rounds.
+  let held = 0;
+  let after = 0;
+  for (let round = 1; round <= ROUNDS; round++) {
+    const opened = await inPage(driver, 'openBodies', urls);
+    if (opened !== BODIES) throw new Error(`${opened} of ${BODIES} bodies opened`);
+    await pause(REST_MS);
+    const open = hostRss();
+    await inPage(driver, 'cancelBodies');
+    await pause(REST_MS);
+    const cancelled = hostRss();
+    console.log(`  round ${round}: bodies open ${mib(open)}, cancelled ${mib(cancelled)}`);
+    held = Math.max(held, open);
+    after = Math.max(after, cancelled);
+  }
 
   console.log(
     `host resident memory: idle ${mib(idle)}, ${BODIES} endless bodies open and unread ` +
       `${mib(held)}, after cancelling them ${mib(after)} (${(after / idle).toFixed(2)} × idle; ` +
-      `goal ≤ ${AFTER_CANCEL_GOAL})`,
+      `goal ≤ ${AFTER_CANCEL_GOAL}; highest of ${ROUNDS} rounds)`,
   );
   const record = (figure, kib, goal) =>
     recordFigure({

@@ -610,19 +610,21 @@ TEST_F(HttpServiceTest, ReadsALargeBodyInBoundedChunksWithOneEndMarker) {
 
 TEST_F(HttpServiceTest, ASmallBodyComesWholeWithTheHeadAndLeavesNoHandle) {
   // The request runs from the fetch on: once its body is in before the head is asked for, the
-  // send answers all of it. Each try waits longer for that before sending.
+  // send answers all of it, with the address the transfer ended at. Each try waits longer for
+  // that before sending.
   Sent sent;
   std::int64_t request = -1;
   for (int attempt = 1; attempt <= 30 && !sent.ended; ++attempt) {
     if (sent.ok() && sent.value.contains("rid")) body_of(sent);
-    request = fetch(get(server_.url("/missing")));
+    request = fetch(get(server_.url("/hop/1")));
     std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     sent = sent_of(call("http.send", {{"rid", request}}));
     ASSERT_TRUE(sent.ok()) << sent.error;
-    EXPECT_EQ(sent.value["status"], 404);
+    EXPECT_EQ(sent.value["status"], 200);
+    EXPECT_EQ(sent.value["url"], server_.url("/hop/0"));
   }
   ASSERT_TRUE(sent.ended);
-  EXPECT_EQ(sent.first_bytes, "nope");
+  EXPECT_EQ(sent.first_bytes, "landed");
   EXPECT_TRUE(sent.value["rid"].is_null());
   EXPECT_EQ(call("resources.close", {{"rid", request}}).error,
             "resource id " + std::to_string(request) + " is invalid");
