@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +257,12 @@ enum class TooLittleRoom {
   FileSizeLimit,
 };
 
+const char* name_of(TooLittleRoom room) {
+  return room == TooLittleRoom::FullDisk ? "FullDisk" : "FileSizeLimit";
+}
+
+void PrintTo(TooLittleRoom room, std::ostream* out) { *out << name_of(room); }
+
 // What a write that ran out of room left behind.
 struct AfterWrite {
   std::string setup_failure;
@@ -366,10 +373,7 @@ TEST_P(WriteWithoutRoom, LeavesTheOldFileWholeAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(TextFiles, WriteWithoutRoom,
                          ::testing::Values(TooLittleRoom::FullDisk, TooLittleRoom::FileSizeLimit),
-                         [](const auto& info) {
-                           return info.param == TooLittleRoom::FullDisk ? "FullDisk"
-                                                                        : "FileSizeLimit";
-                         });
+                         [](const auto& info) { return std::string(name_of(info.param)); });
 
 TEST(TextFilesAtShutdown, AWriteStillQueuedWhenTheQueueGoesIsAnsweredAndNotRun) {
   TempDir temp;
