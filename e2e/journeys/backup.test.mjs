@@ -2,7 +2,7 @@
 // into another with fresh data folders, cancels, and a picture that only carries the extension.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../support/app.mjs';
@@ -102,6 +102,8 @@ test('the library travels through a backup file picked in the desktop file choos
         exported = readFileSync(backup, 'utf8');
         assert.ok(exported.length < longer.length, 'the second library is the shorter one');
         assert.equal(exported, await library(driver, 'return lib.exportLibraryText();'));
+        // The new text was written beside the old file and renamed over it: nothing else is left.
+        assert.deepEqual(readdirSync(folder), ['cadangan.json']);
       });
 
       await t.test('escape in the save dialog cancels and writes nothing', async () => {
