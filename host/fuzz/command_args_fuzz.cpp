@@ -4,12 +4,16 @@
 // notification). The answer must come exactly once and serialise for the page.
 //
 // Input: the command, a line feed, then the arguments' text.
+//
+// A run in which no call got past the dispatcher's refusals to a command's handler ends with a
+// failure: a corpus that only knocks on the door tests nothing behind it.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -29,6 +33,32 @@
 namespace {
 
 using namespace sorvani;
+
+// Whether a reply came from a command's handler rather than from the dispatcher refusing the
+// call (an unknown command, one the permission table does not grant, a closed host).
+bool from_handler(const bridge::Reply& reply) {
+  if (reply.ok()) return true;
+  const std::string& text = reply.error;
+  const auto ends_with = [&](std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  return !ends_with(" not allowed") && !ends_with(" not found") &&
+         text.rfind("calls from origin ", 0) != 0 && text != "the application is closing";
+}
+
+// How many calls this run made, and how many of them reached a handler; said and checked when
+// the run ends.
+std::size_t calls = 0;
+std::size_t handler_calls = 0;
+
+void require_handlers_reached() {
+  std::fprintf(stderr, "%zu of %zu calls reached a command's handler\n", handler_calls, calls);
+  if (handler_calls == 0) {
+    std::fputs("no call of this run reached a command's handler\n", stderr);
+    std::_Exit(1);
+  }
+}
 
 class QuietWindow final : public shell::Window {
  public:
@@ -85,7 +115,14 @@ struct Host {
     static char directory[] = "/tmp/sorvani-fuzz-XXXXXX";
     require(mkdtemp(directory) != nullptr, "a private data directory can be made");
     setenv("XDG_DATA_HOME", directory, 1);
+    // Requests go to a proxy on a closed local port: a transfer fails at once, looking up no
+    // name and reaching no server.
+    setenv("https_proxy", "http://127.0.0.1:9", 1);
+    setenv("http_proxy", "http://127.0.0.1:9", 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
     std::atexit([] { std::filesystem::remove_all(directory); });
+    std::atexit(require_handlers_reached);
     dispatcher.set_authoriser(permissions.authoriser());
     app::register_own_commands(context);
     app::register_shell_commands(context);
@@ -162,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(replies.size() == 1, "a call is answered exactly once");
   serialise(replies.front());
+  ++calls;
+  if (from_handler(replies.front())) ++handler_calls;
   // A request handle http.fetch opened is closed again, so no later input can send it.
   if (command == "http.fetch" && replies.front().ok()) {
     h.resources.close(replies.front().value.get<std::uint32_t>());

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace sorvani::bridge {
 
@@ -63,6 +64,7 @@ void Dispatcher::dispatch(std::string_view command, const Json& args, const Call
   // and one whose every copy of the responder goes without a reply (work dropped at shutdown, a
   // dialog still open at exit) answers kUnansweredText, which also releases what `respond` holds.
   struct Call {
+    explicit Call(Responder responder) : respond(std::move(responder)) {}
     Responder respond;
     std::atomic<bool> answered = false;
     ~Call() {
