@@ -1,13 +1,8 @@
-import { emit, listen } from './events.ts';
-import { HostError } from './ipc.ts';
+import { EVENTS_HOOK, emit, listen, type HostEvents } from './events.ts';
+import { CALL_HOOK, HostError } from './ipc.ts';
 import { fakeHost, type FakeHost } from './testing/fakeHost.ts';
 
-type Dispatch = (event: string, payload: unknown) => void;
-
-/** Delivers an event the way the host does: through the hook on the top window. */
-function deliver(event: string, payload: unknown): void {
-  (window as unknown as { __sorvaniDispatch: Dispatch }).__sorvaniDispatch(event, payload);
-}
+type Receiver = Parameters<HostEvents>[0];
 
 /** A host that numbers listeners from 1 and forgets them on unlisten. */
 function listeningHost(): FakeHost {
@@ -31,7 +26,7 @@ describe('listen', () => {
     await listen('open-path', second);
     await listen('deep-link', other);
 
-    deliver('open-path', { path: '/anime/naruto' });
+    host.emit('open-path', { path: '/anime/naruto' });
 
     expect(first).toHaveBeenCalledExactlyOnceWith({ path: '/anime/naruto' });
     expect(second).toHaveBeenCalledExactlyOnceWith({ path: '/anime/naruto' });
@@ -51,7 +46,7 @@ describe('listen', () => {
     const unlisten = await listen('library-changed', goes);
 
     unlisten();
-    deliver('library-changed', 3);
+    host.emit('library-changed', 3);
 
     expect(goes).not.toHaveBeenCalled();
     expect(stays).toHaveBeenCalledExactlyOnceWith(3);
@@ -64,15 +59,51 @@ describe('listen', () => {
   });
 
   it('registers nothing when the host refuses to listen', async () => {
-    fakeHost({ 'event.listen': () => ({ failure: 'event.listen not allowed on window main' }) });
+    const host = fakeHost({
+      'event.listen': () => ({ failure: 'event.listen not allowed on window main' }),
+    });
     const callback = vi.fn();
 
     await expect(listen('refused', callback)).rejects.toThrow(
       new HostError('event.listen not allowed on window main'),
     );
-    deliver('refused', 1);
+    host.emit('refused', 1);
 
     expect(callback).not.toHaveBeenCalled();
+  });
+});
+
+describe('the host event function', () => {
+  afterEach(() => {
+    Reflect.deleteProperty(window, EVENTS_HOOK);
+    vi.resetModules();
+  });
+
+  it('is taken off the window as the module loads: a hook put there later neither hears nor sends', async () => {
+    // As the host offers it: reading it takes it, and it keeps the receivers it is given.
+    const receivers: Receiver[] = [];
+    Object.defineProperty(window, EVENTS_HOOK, {
+      configurable: true,
+      get: () => {
+        Reflect.deleteProperty(window, EVENTS_HOOK);
+        return (receiver: Receiver) => receivers.push(receiver);
+      },
+    });
+    vi.stubGlobal(CALL_HOOK, async () => 'j1');
+    vi.resetModules();
+    const fresh = await import('./events.ts');
+    expect(Object.hasOwn(window, EVENTS_HOOK)).toBe(false);
+
+    // What a frame of the same origin would put there: a function that sends an event at once.
+    const stranger = vi.fn((receiver: Receiver) => receiver('open-path', '/dari-bingkai'));
+    Object.assign(window, { [EVENTS_HOOK]: stranger });
+    const callback = vi.fn();
+    await fresh.listen('open-path', callback);
+
+    expect(stranger).not.toHaveBeenCalled();
+    expect(callback).not.toHaveBeenCalled();
+    receivers.forEach((receiver) => receiver('open-path', '/anime/naruto'));
+    expect(callback).toHaveBeenCalledExactlyOnceWith('/anime/naruto');
   });
 });
 

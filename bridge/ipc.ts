@@ -11,17 +11,24 @@ export const CALL_HOOK = '__sorvaniCall';
 export type HostCall = (command: string, args: string) => Promise<string>;
 
 /**
- * The call function, taken as this module loads, before the interface makes any frame: reading it
- * takes it off the window, so that neither a frame nor a later script finds it there, nor can put
- * another in its place. Where it stays on the window (a copy of this module that a driver loads
- * later, or tests that stand in for the host), each call reads it there.
+ * Takes one of the functions the host's page script offers off the window. Reading it takes it
+ * there, so that neither a frame nor a later script finds it, nor can put another in its place.
+ * Where it stays on the window (a copy of the bridge that a driver loads later, or tests that
+ * stand in for the host) the answer is undefined: its user then reads it with `fromWindow` each
+ * time.
  */
-const taken = takeHostCall();
-
-function takeHostCall(): HostCall | undefined {
-  const found = (window as unknown as Record<string, HostCall | undefined>)[CALL_HOOK];
-  return Object.hasOwn(window, CALL_HOOK) ? undefined : found;
+export function takeFromWindow<T>(name: string): T | undefined {
+  const found = fromWindow<T>(name);
+  return Object.hasOwn(window, name) ? undefined : found;
 }
+
+/** The host's function `name` as the window holds it now. */
+export function fromWindow<T>(name: string): T | undefined {
+  return (window as unknown as Record<string, T | undefined>)[name];
+}
+
+/** The call function, taken as this module loads, before the interface makes any frame. */
+const taken = takeFromWindow<HostCall>(CALL_HOOK);
 
 declare global {
   interface Uint8ArrayConstructor {
@@ -43,7 +50,7 @@ export class HostError extends Error {
 type Answer = { kind: 'j' | 'b'; text: string };
 
 async function call(command: string, args: CommandArgs): Promise<Answer> {
-  const hostCall = taken ?? (window as unknown as Record<string, HostCall | undefined>)[CALL_HOOK];
+  const hostCall = taken ?? fromWindow<HostCall>(CALL_HOOK);
   let reply: string;
   try {
     if (!hostCall) throw new Error('the page has no way to the host');

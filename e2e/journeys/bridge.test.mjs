@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
@@ -8,6 +9,9 @@ import { HOST_CALL } from '../support/hostCall.mjs';
 import { fixtures, overrideFixture, resetFixtures } from '../support/fixtures.mjs';
 import { withEngine } from '../support/probe.mjs';
 import { notAllowed } from '../../bridge/testing/hostTexts.mjs';
+
+const x = (command, ...args) =>
+  execFileSync(command, args, { env: process.env, encoding: 'utf8' }).trim();
 
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
 
@@ -98,13 +102,60 @@ const FRAME_CALLS = `
   })();
 `;
 
+// Run in a frame: every way to send the interface an event as if the host sent it; answers how
+// each went.
+const FRAME_FAKES = `
+  const fake = JSON.stringify(['open-path', arguments[0]]);
+  // The node the page's script handed over, if the top document hands it out again, and one of
+  // the frame's own handed to the top document as the page's script hands its node.
+  let door = null;
+  parent.document.addEventListener('sorvani:door', (event) => { door = event.relatedTarget; },
+    { capture: true, once: true });
+  parent.document.dispatchEvent(new parent.CustomEvent('sorvani:ready'));
+  const forged = document.createElement('span');
+  parent.document.dispatchEvent(new parent.MouseEvent('sorvani:door', { relatedTarget: forged }));
+  const ways = {
+    oldHook: () => parent.__sorvaniDispatch('open-path', arguments[0]),
+    eventFunction: () => parent.__sorvaniEvents(() => {}),
+    onDocument: () => parent.document.dispatchEvent(new parent.CustomEvent('event', { detail: fake })),
+    onWindow: () => parent.dispatchEvent(new parent.CustomEvent('event', { detail: fake })),
+    onDoor: () => door.dispatchEvent(new parent.CustomEvent('event', { detail: fake })),
+    onForged: () => forged.dispatchEvent(new CustomEvent('event', { detail: fake })),
+  };
+  return Object.entries(ways).map(([name, way]) => {
+    try {
+      way();
+      return name + ' sent';
+    } catch (error) {
+      return name + ' failed ' + error.name;
+    }
+  });
+`;
+
+// Run in a frame: listens for the host's events every way a frame could; what it hears lands on
+// its window.__heard.
+const FRAME_EARS = `
+  window.__heard = [];
+  const heard = (how) => () => window.__heard.push(how);
+  parent.__sorvaniDispatch = heard('oldHook');
+  parent.__sorvaniEvents = heard('eventFunction');
+  for (const name of ['event', 'sorvani:event', 'open-path', 'message']) {
+    for (const [where, target] of [['top', parent], ['topDocument', parent.document], ['own', window]]) {
+      target.addEventListener(name, heard(name + ' on ' + where), true);
+    }
+  }
+  parent.document.addEventListener('sorvani:door', (event) =>
+    event.relatedTarget.addEventListener('event', heard('door')), { capture: true, once: true });
+  parent.document.dispatchEvent(new parent.CustomEvent('sorvani:ready'));
+`;
+
 // Calls the host with the raw texts given, as the page may: (command, args).
 const RAW_CALL = `
   const [command, args, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
   window.__sorvaniCall(command, args).then(done, (e) => done('failed ' + e));
 `;
 
-test('only the embedded top document reaches the host', async (t) => {
+test('only the embedded top document reaches the host and hears it', async (t) => {
   const app = await launchApp();
   try {
     const { driver, folders } = app;
@@ -206,7 +257,7 @@ test('only the embedded top document reaches the host', async (t) => {
       assert.equal(seen, `e${JSON.stringify(notAllowed('no.such'))}`);
     });
 
-    await t.test('no frame and no popup reaches the host, nor hears its replies', async () => {
+    await t.test('no frame or popup reaches the host, hears a reply or an event', async () => {
       const watchlist = WATCHLIST(folders.dataHome);
       rmSync(watchlist);
       await driver.executeAsyncScript(MAKE_FRAMES, EMBEDDED_ORIGIN);
@@ -248,10 +299,27 @@ test('only the embedded top document reaches the host', async (t) => {
         await driver.switchTo().defaultContent();
       }
 
-      // The page takes the call function off its window as it starts, before it makes any frame;
-      // the driver's copy goes too, so the frames find the window as it stands for a page.
-      await driver.executeScript('delete window.__sorvaniCall');
-      assert.equal(await driver.executeScript('return typeof window.__sorvaniCall'), 'undefined');
+      // A notification whose activation, later, has the host send the interface an event.
+      x('dunstctl', 'close-all');
+      assert.equal(
+        await driver.executeAsyncScript(HOST_CALL, 'show_notification', {
+          title: 'Episode baru',
+          body: 'x',
+          path: '/history',
+        }),
+        'jnull',
+      );
+
+      // The page takes the call and event functions off its window as it starts, before it makes
+      // any frame; the driver's copies go too, so the frames find the window as it stands for a
+      // page.
+      await driver.executeScript('delete window.__sorvaniCall; delete window.__sorvaniEvents');
+      assert.deepEqual(
+        await driver.executeScript(
+          'return [typeof window.__sorvaniCall, typeof window.__sorvaniEvents]',
+        ),
+        ['undefined', 'undefined'],
+      );
 
       for (const name of names) {
         await driver.switchTo().frame(await frame(name));
@@ -263,6 +331,44 @@ test('only the embedded top document reaches the host', async (t) => {
           [],
           name,
         );
+      }
+
+      // No frame sends the interface an event, nor hears the one the host sends.
+      const start = await driver.getCurrentUrl();
+      for (const name of names.slice(0, 3)) {
+        await driver.switchTo().frame(await frame(name));
+        const tried = await driver.executeScript(FRAME_FAKES, '/favorites');
+        await driver.switchTo().defaultContent();
+        assert.deepEqual(
+          tried,
+          [
+            'oldHook failed TypeError',
+            'eventFunction failed TypeError',
+            'onDocument sent',
+            'onWindow sent',
+            'onDoor failed TypeError',
+            'onForged sent',
+          ],
+          name,
+        );
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await driver.getCurrentUrl(), start);
+      for (const name of names.slice(0, 3)) {
+        await driver.switchTo().frame(await frame(name));
+        await driver.executeScript(FRAME_EARS);
+        await driver.switchTo().defaultContent();
+      }
+      x('dunstctl', 'action', '0');
+      await driver.wait(
+        async () => (await driver.getCurrentUrl()) === `${EMBEDDED_ORIGIN}/history`,
+        5000,
+        'the host event opened its path',
+      );
+      for (const name of names.slice(0, 3)) {
+        await driver.switchTo().frame(await frame(name));
+        assert.deepEqual(await driver.executeScript('return window.__heard'), [], name);
+        await driver.switchTo().defaultContent();
       }
 
       // A popup of the embedded origin, or an empty one the page could write, is never opened.

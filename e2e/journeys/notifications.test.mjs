@@ -7,14 +7,11 @@ import { HOST_CALL } from '../support/hostCall.mjs';
 const x = (command, ...args) =>
   execFileSync(command, args, { env: process.env, encoding: 'utf8' }).trim();
 
-// Records host events the page receives, keeping whatever hook the interface installed.
+// Records the host events the page receives, through the event function that a driven window
+// keeps offering for the driver's scripts, beside the interface's own receiver.
 const RECORD_EVENTS = `
-  const previous = window.__sorvaniDispatch;
   window.__events = [];
-  window.__sorvaniDispatch = (event, payload) => {
-    window.__events.push([event, payload]);
-    if (previous) previous(event, payload);
-  };
+  window.__sorvaniEvents((event, payload) => window.__events.push([event, payload]));
 `;
 
 test('a notification shows on the desktop and its activation opens its path', async (t) => {
@@ -22,8 +19,7 @@ test('a notification shows on the desktop and its activation opens its path', as
   const app = await launchApp();
   try {
     const { driver } = app;
-    // The interface starts listening for its own events once its frame shows; recording wraps
-    // the hook that it installs.
+    // The interface starts listening for its own events once its frame shows.
     await driver.wait(
       async () => (await driver.executeScript('return typeof window.__sorOpenPath')) === 'function',
       10000,

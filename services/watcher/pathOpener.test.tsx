@@ -25,10 +25,9 @@ test.each<[unknown, boolean]>([
   expect(isAppPath(path)).toBe(accepted);
 });
 
-type Dispatch = (event: string, payload: unknown) => void;
 type OpenPath = (path: unknown) => boolean;
 
-const page = window as unknown as { __sorvaniDispatch?: Dispatch; __sorOpenPath?: OpenPath };
+const page = window as unknown as { __sorOpenPath?: OpenPath };
 
 function Opener() {
   usePathOpener();
@@ -54,10 +53,10 @@ test('the host event and the page function open app paths as new entries, and on
   await act(async () => undefined);
   expect(host.sent[0]).toEqual({ command: 'event.listen', args: { event: 'open-path' } });
 
-  act(() => page.__sorvaniDispatch!('open-path', '/anime/one-piece'));
+  act(() => host.emit('open-path', '/anime/one-piece'));
   expect(router.state.location.pathname).toBe('/anime/one-piece');
   for (const payload of ['//evil.example', '/anime/x?y', 3]) {
-    act(() => page.__sorvaniDispatch!('open-path', payload));
+    act(() => host.emit('open-path', payload));
   }
   expect(router.state.location.pathname).toBe('/anime/one-piece');
 
@@ -79,7 +78,7 @@ test('when the frame goes away the function is removed and the listener released
   view.unmount();
   expect(page.__sorOpenPath).toBeUndefined();
   expect(host.commands()).toEqual(['event.listen', 'event.unlisten']);
-  page.__sorvaniDispatch!('open-path', '/anime/x');
+  host.emit('open-path', '/anime/x');
   expect(router.state.location.pathname).toBe('/favorites');
 });
 

@@ -219,7 +219,7 @@ std::vector<std::unique_ptr<Service>> startup_hook_services(RestartRequest& rest
 void register_shell_commands(ServiceContext& context) {
   services::register_resource_commands(context.dispatcher, context.resources);
   shell::Shell& shell = context.shell;
-  // Events reach the page's one dispatch hook, which keeps the callbacks; the host only hands
+  // Events reach the page's receiver of host events, which keeps the callbacks; the host only hands
   // out listener numbers, so stopping to listen needs nothing here.
   auto next_listener = std::make_shared<std::atomic<std::uint64_t>>(0);
   context.dispatcher.add(

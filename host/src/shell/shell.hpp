@@ -21,6 +21,10 @@ namespace sorvani::shell {
 // starts: (command, argsJson) to a promise of the reply's page text (see bridge::page_text).
 // Reading it takes it off the window.
 inline constexpr const char* kPageCallFunction = "__sorvaniCall";
+// The page's function for hearing the host's events, offered and taken as the call function:
+// given a receiver (event, payload), it hands that receiver every event the host sends from then
+// on.
+inline constexpr const char* kPageEventFunction = "__sorvaniEvents";
 
 // The shell cannot start (no display, no web engine).
 class ShellError : public std::runtime_error {
@@ -72,8 +76,8 @@ class Window {
   virtual const std::string& label() const = 0;
   // Un-minimises, shows and focuses the window, in that order.
   virtual void present() = 0;
-  // Delivers an event to the top document of the window's page, while that is the embedded
-  // interface; otherwise the event is dropped.
+  // Delivers an event to the receivers of the top document of the window's page (see
+  // kPageEventFunction), while that is the embedded interface; otherwise the event is dropped.
   virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
 };
 

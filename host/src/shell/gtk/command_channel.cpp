@@ -24,8 +24,9 @@ constexpr const char* kHandler = "sorvani";
 // [command, args] and answers it there with the host's reply, or with a failure text of its own
 // when the message could not be delivered ("u"). The reply travels as the event's detail, a
 // string, which crosses to the page's world uncopied. Arguments longer than the host takes are
-// not sent: their length goes in their place.
-constexpr const char* kWorldScript = R"js(((origin, name, maxArgs) => {
+// not sent: their length goes in their place. Once the node is taken, the world's own function
+// `deliver` hands the host's events to the page on it, each as the JSON text of [event, payload].
+constexpr const char* kWorldScript = R"js(((origin, name, maxArgs, deliver) => {
   if (window !== window.top || location.origin !== origin) return;
   const handler = window.webkit.messageHandlers[name];
   const open = (door) => {
@@ -36,6 +37,7 @@ constexpr const char* kWorldScript = R"js(((origin, name, maxArgs) => {
         (reply) => answer(id, typeof reply === 'string' ? reply : 'uthe host gave no reply'),
         (error) => answer(id, 'u' + String(error && error.message ? error.message : error)));
     });
+    window[deliver] = (text) => door.dispatchEvent(new CustomEvent('event', { detail: text }));
     door.dispatchEvent(new CustomEvent('open'));
   };
   const take = (event) => {
@@ -49,13 +51,15 @@ constexpr const char* kWorldScript = R"js(((origin, name, maxArgs) => {
 }))js";
 
 // Runs in the page's world of the same document, before any of the page's scripts: makes the call
-// function, runs the host's page scripts with it and offers it to the page once. The functions it
-// uses are taken first, so that no later script can stand in for them and catch the node.
-constexpr const char* kPageScript = R"js(((name, driven, scripts) => {
+// function and the function that hears the host's events, runs the host's page scripts with the
+// call function and offers both to the page once. The functions it uses are taken first, so that
+// no later script can stand in for them and catch the node or what travels on it.
+constexpr const char* kPageScript = R"js(((name, eventsName, driven, scripts) => {
   const { apply } = Reflect;
   const { addEventListener: listen, removeEventListener: unlisten, dispatchEvent: send } =
     EventTarget.prototype;
   const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  const { parse } = JSON;
   const [Custom, Mouse, Waiting, Fault, define] =
     [CustomEvent, MouseEvent, Promise, TypeError, Object.defineProperty];
   const door = document.createElement('sorvani-door');
@@ -77,19 +81,32 @@ constexpr const char* kPageScript = R"js(((name, driven, scripts) => {
     apply(listen, door, ['reply:' + id, settled, { __proto__: null, once: true }]);
     apply(send, door, [new Custom('call', { __proto__: null, detail: [id, command, args] })]);
   });
+  // Hands the receiver every host event from now on, as (event, payload).
+  const hear = (receiver) => {
+    if (typeof receiver !== 'function') throw new Fault('events are heard by a function');
+    apply(listen, door, ['event', (event) => {
+      const message = parse(apply(detailOf, event, []));
+      receiver(message[0], message[1]);
+    }]);
+  };
   for (const script of scripts) script(call);
 
-  // Reading the function takes it off the window: the page reads it as it starts, before it makes
+  // Reading a function takes it off the window: the page reads both as it starts, before it makes
   // any frame.
-  define(window, name, { __proto__: null, configurable: true, get: () => {
-    delete window[name];
-    return call;
-  } });
-  if (driven) {
-    const offer = () => define(window, name, { __proto__: null, configurable: true, writable: true, value: call });
-    apply(listen, document, ['DOMContentLoaded', offer, { __proto__: null, once: true }]);
+  for (const [key, value] of [[name, call], [eventsName, hear]]) {
+    define(window, key, { __proto__: null, configurable: true, get: () => {
+      delete window[key];
+      return value;
+    } });
+    if (driven) {
+      const offer = () => define(window, key, { __proto__: null, configurable: true, writable: true, value });
+      apply(listen, document, ['DOMContentLoaded', offer, { __proto__: null, once: true }]);
+    }
   }
 }))js";
+
+// The world's function that hands an event to the page (see kWorldScript).
+constexpr const char* kDeliver = "deliver";
 
 // Adds a script for the top document of the embedded origin, in `world` or the page's own.
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world,
@@ -259,16 +276,26 @@ std::optional<std::string> read_page_string(JSCValue* value) {
   return text;
 }
 
+void deliver_event(WebKitWebView* view, std::string_view event, const bridge::Json& payload) {
+  const std::string text = bridge::json_text(bridge::Json::array({event, payload}));
+  const std::string script = std::string("typeof ") + kDeliver + " === 'function' && " + kDeliver +
+                             "(" + bridge::json_text(text) + ")";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kWorld, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
 void open_command_channel(WebKitUserContentManager* content, CommandChannel channel) {
   const std::string world_script =
       std::string(kWorldScript) + "(" + bridge::json_text(channel.embedded_origin) + "," +
-      bridge::json_text(kHandler) + "," + std::to_string(bridge::kMaxCommandArgsBytes) + ");";
+      bridge::json_text(kHandler) + "," + std::to_string(bridge::kMaxCommandArgsBytes) + "," +
+      bridge::json_text(kDeliver) + ");";
   add_script(content, world_script, kWorld, channel.embedded_origin);
   std::string page_functions;
   for (const std::string& script : channel.page_scripts) page_functions += script + ",";
   add_script(content,
              std::string(kPageScript) + "(" + bridge::json_text(kPageCallFunction) + "," +
-                 (channel.driven ? "true" : "false") + ",[" + page_functions + "]);",
+                 bridge::json_text(kPageEventFunction) + "," + (channel.driven ? "true" : "false") +
+                 ",[" + page_functions + "]);",
              nullptr, channel.embedded_origin);
   auto* data = new Channel(std::move(channel));
   g_signal_connect_data(

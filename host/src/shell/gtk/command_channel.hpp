@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
@@ -25,15 +26,16 @@ struct MainDocument {
   std::uint64_t serial = 0;
 };
 
-// The page's way to the host: the call function that the host's page script hands to the top
-// document of the embedded origin (see kPageCallFunction).
+// The page's way to the host and the host's to the page: the call function and the event function
+// that the host's page script hands to the top document of the embedded origin (see
+// kPageCallFunction and kPageEventFunction).
 //
 // The host's scripts run in the top frame only, where the page's script and the channel's world
 // script (a script world of its own, which no page script can reach and which alone can post to
 // the host) meet once as the document starts: the page's script hands the world script a node
-// that is in no document, and every call and reply from then on is an event on that node, which
-// no other listener, in this document or in a frame, can hear or send. The host takes nothing
-// from the page on trust: a call is taken only while the address the view shows is of the
+// that is in no document, and every call, reply and host event from then on is an event on that
+// node, which no other listener, in this document or in a frame, can hear or send. The host takes
+// nothing from the page on trust: a call is taken only while the address the view shows is of the
 // embedded origin, and runs and is answered only while that holds and the document that made it
 // is still the one committed. A frame that shares the top document's origin could still run
 // script in the top document itself and use what the interface holds there: the shell refuses
@@ -55,6 +57,10 @@ struct CommandChannel {
 // Adds the channel's scripts to a window's content manager, ahead of any other page script, and
 // starts taking its calls.
 void open_command_channel(WebKitUserContentManager* content, CommandChannel channel);
+
+// Hands a host event to the top document of `view` over the channel, when that document is the
+// interface and has opened it: no other script, in the page or in a frame, hears or sends it.
+void deliver_event(WebKitWebView* view, std::string_view event, const bridge::Json& payload);
 
 // A call as the channel read it: the command's name and its arguments' text, and who made it.
 struct PageCall {

@@ -178,13 +178,7 @@ class GtkWebWindow final : public Window {
 
   void emit(std::string_view event, const nlohmann::json& payload) override {
     if (!view_ || !shows_interface_) return;
-    // Runs in the top frame's page world, through the dispatch hook the interface sets on its
-    // window (which a same-origin frame could reach as well).
-    std::string script = "window.__sorvaniDispatch && window.__sorvaniDispatch(" +
-                         bridge::json_text(std::string(event)) + "," + bridge::json_text(payload) +
-                         ")";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    deliver_event(view_, event, payload);
   }
 
   WebKitWebView* view() const { return view_; }
