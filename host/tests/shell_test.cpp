@@ -75,7 +75,9 @@ class ShellTest : public ::testing::Test {
                           .min_height = 200,
                           .resizable = true,
                           .centred = true,
-                          .url = kEmbeddedUrl};
+                          .url = kEmbeddedUrl,
+                          .background = "#090c11",
+                          .remembered = false};
   }
 
   testing::TempDir dir_;

@@ -7,6 +7,14 @@
 
 namespace sorvani::app {
 
+namespace {
+
+// The interface's background, which the window shows before the page first paints: the same
+// colour as the theme's `--rail` (ui/theme/tokens.css) and index.html's theme-color.
+constexpr const char* kThemeBackground = "#090c11";
+
+}  // namespace
+
 AppConfig build_config() {
   AppConfig config;
   config.product_name = kProductName;
@@ -24,6 +32,8 @@ AppConfig build_config() {
       .resizable = true,
       .centred = true,
       .url = kEmbeddedUrl,
+      .background = kThemeBackground,
+      .remembered = true,
   });
   config.interface_files = &assets::interface_files();
   config.icon_files = &assets::icon_files();

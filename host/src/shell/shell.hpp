@@ -42,6 +42,12 @@ struct WindowSettings {
   bool resizable = true;
   bool centred = true;
   std::string url;
+  // The colour the window and its web view show until the page paints, as CSS writes one; empty
+  // for the toolkit's own.
+  std::string background;
+  // The window opens where it was last closed (its size, place and maximised state, kept in the
+  // data folder), when that place is on a monitor still there.
+  bool remembered = false;
 };
 
 struct AssetAnswer {

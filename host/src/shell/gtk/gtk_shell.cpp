@@ -16,6 +16,7 @@
 #include "shell/gtk/notifications.hpp"
 #include "shell/gtk/rendering.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_state.hpp"
 
 namespace sorvani::shell {
 
@@ -25,6 +26,13 @@ namespace fs = std::filesystem;
 
 // WebKitWebDriver sets this variable for the browser it starts; automation is allowed then only.
 constexpr const char* kAutomationSignal = "WEBKIT_INSPECTOR_SERVER";
+
+// How long a window's place rests before it is written down: a drag or a resize writes once.
+constexpr guint kStateSaveDelayMs = 500;
+
+// The mouse's back and forward buttons.
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
 
 fs::path executable_path() {
   std::error_code error;
@@ -36,6 +44,41 @@ bool is_development_build() {
   fs::path exe = executable_path();
   std::error_code error;
   return !exe.empty() && fs::exists(exe.parent_path() / "CMakeCache.txt", error);
+}
+
+// The work areas of the monitors there are now, the primary one first.
+std::vector<Rect> work_areas() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  std::vector<Rect> areas;
+  for (int i = 0, count = gdk_display_get_n_monitors(display); i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    const Rect rect{area.x, area.y, area.width, area.height};
+    areas.insert(monitor == primary ? areas.begin() : areas.end(), rect);
+  }
+  return areas;
+}
+
+// The history step a key asks for: Alt+← and Alt+→, and the keyboard's own back and forward
+// keys; 0 for any other key.
+int history_step(const GdkEventKey& key) {
+  const guint modifiers = key.state & gtk_accelerator_get_default_mod_mask();
+  switch (key.keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return modifiers == GDK_MOD1_MASK ? -1 : 0;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return modifiers == GDK_MOD1_MASK ? 1 : 0;
+    case GDK_KEY_Back:
+      return modifiers == 0 ? -1 : 0;
+    case GDK_KEY_Forward:
+      return modifiers == 0 ? 1 : 0;
+    default:
+      return 0;
+  }
 }
 
 GdkPixbuf* pixbuf_from_png(std::span<const unsigned char> png) {
@@ -106,12 +149,22 @@ class GtkShell final : public Shell {
 class GtkWebWindow final : public Window {
  public:
   GtkWebWindow(GtkShell& shell, const WindowSettings& settings, WebKitWebContext* context,
-               bool automation, const std::vector<std::span<const unsigned char>>& icon_pngs)
+               bool automation, const std::vector<std::span<const unsigned char>>& icon_pngs,
+               const fs::path& data_directory)
       : shell_(shell), label_(settings.label), url_(settings.url) {
+    GdkRGBA background{};
+    const bool painted = !settings.background.empty();
+    if (painted && !gdk_rgba_parse(&background, settings.background.c_str())) {
+      throw ShellError("the background of window " + label_ + " is no colour");
+    }
+    if (settings.remembered) {
+      state_file_ =
+          std::make_unique<WindowStateFile>(data_directory / ("window-" + label_ + ".json"));
+    }
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
-    gtk_window_set_default_size(window_, settings.width, settings.height);
     gtk_window_set_resizable(window_, settings.resizable);
+    if (painted) paint_background(background);
     GdkGeometry geometry{};
     geometry.min_width = settings.min_width;
     geometry.min_height = settings.min_height;
@@ -129,6 +182,7 @@ class GtkWebWindow final : public Window {
     g_object_unref(policies);
     g_object_unref(content);
     document_->view = view_;
+    if (painted) webkit_web_view_set_background_color(view_, &background);
     // A view driven by WebDriver keeps WebKit's default: without compositing, the driver's
     // screenshots wait for a presentation update that an unchanged page never gives.
     if (!automation) choose_hardware_acceleration(webkit_web_view_get_settings(view_));
@@ -140,8 +194,17 @@ class GtkWebWindow final : public Window {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    // The history's keys and buttons are the window's: the page never sees them, and WebKit would
+    // take Alt+arrows for its own.
+    g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key_press), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+    if (state_file_) {
+      g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+      g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    }
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* me = static_cast<GtkWebWindow*>(self);
+                       me->save_state_now();
                        me->window_ = nullptr;
                        me->view_ = nullptr;
                        me->document_->view = nullptr;
@@ -149,7 +212,7 @@ class GtkWebWindow final : public Window {
                      }),
                      this);
 
-    if (settings.centred) centre(settings.width, settings.height);
+    place(settings);
     webkit_web_view_load_uri(view_, settings.url.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_window_present(window_);
@@ -157,6 +220,7 @@ class GtkWebWindow final : public Window {
 
   ~GtkWebWindow() override {
     document_->view = nullptr;
+    save_state_now();
     if (!window_) return;
     // Destroyed by its owner: the shell must not hear of it again.
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -194,19 +258,108 @@ class GtkWebWindow final : public Window {
     g_list_free_full(list, g_object_unref);
   }
 
-  // Centres the window in the work area of the primary monitor.
-  void centre(int width, int height) {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) {
-      gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-      return;
+  // The window's own background, under the web view and around it, from its first frame on.
+  void paint_background(const GdkRGBA& colour) {
+    g_autofree char* css_colour = gdk_rgba_to_string(&colour);
+    const std::string css = std::string("window { background-color: ") + css_colour + "; }";
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+  }
+
+  // Opens the window where it was last closed, when it is remembered and that place is on a
+  // monitor still there (see place_window); otherwise at its configured size, centred in the
+  // primary monitor's work area when asked.
+  void place(const WindowSettings& settings) {
+    const std::optional<WindowState> saved = state_file_ ? state_file_->read() : std::nullopt;
+    const std::vector<Rect> areas = work_areas();
+    const bool placed = !areas.empty() && (saved || settings.centred);
+    Rect rect{0, 0, settings.width, settings.height};
+    if (saved) {
+      rect = place_window(saved->normal, areas);
+    } else if (placed) {
+      rect = centred_in(areas.front(), settings.width, settings.height);
     }
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2),
-                    area.y + std::max(0, (area.height - height) / 2));
+    gtk_window_set_default_size(window_, rect.width, rect.height);
+    if (placed) {
+      gtk_window_move(window_, rect.x, rect.y);
+    } else if (settings.centred) {
+      gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    }
+    state_ = WindowState{rect, saved && saved->maximised};
+    if (state_.maximised) gtk_window_maximize(window_);
+  }
+
+  // Moves `step` entries through the history (-1 back, 1 forward) when that entry is the
+  // interface's: the history never leads out of it, nor to a page it replaced.
+  void step_history(int step) {
+    if (!view_) return;
+    WebKitBackForwardListItem* item =
+        webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view_), step);
+    const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+    if (uri && shell_.is_embedded(uri)) webkit_web_view_go_to_back_forward_list_item(view_, item);
+  }
+
+  static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const int step = history_step(*event);
+    if (step == 0) return FALSE;
+    static_cast<GtkWebWindow*>(self)->step_history(step);
+    return TRUE;
+  }
+
+  // Each press of the mouse's back or forward button is one step; none reaches the page.
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
+    if (event->type == GDK_BUTTON_PRESS) {
+      static_cast<GtkWebWindow*>(self)->step_history(event->button == kBackButton ? -1 : 1);
+    }
+    return TRUE;
+  }
+
+  // The window's normal place follows each move and resize made while it is neither maximised
+  // nor full screen.
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* me = static_cast<GtkWebWindow*>(self);
+    if (!me->state_.maximised && !me->fullscreen_) {
+      Rect& normal = me->state_.normal;
+      gtk_window_get_position(me->window_, &normal.x, &normal.y);
+      gtk_window_get_size(me->window_, &normal.width, &normal.height);
+    }
+    me->save_state_later();
+    return FALSE;
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* me = static_cast<GtkWebWindow*>(self);
+    me->state_.maximised = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    me->fullscreen_ = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    me->save_state_later();
+    return FALSE;
+  }
+
+  // Writes the window's state once it has rested for a moment.
+  void save_state_later() {
+    if (save_timer_) g_source_remove(save_timer_);
+    save_timer_ = g_timeout_add(
+        kStateSaveDelayMs,
+        +[](gpointer self) -> gboolean {
+          auto* me = static_cast<GtkWebWindow*>(self);
+          me->save_timer_ = 0;
+          me->state_file_->save(me->state_);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  // Writes a state still resting at once: the window is closing.
+  void save_state_now() {
+    if (!save_timer_) return;
+    g_source_remove(save_timer_);
+    save_timer_ = 0;
+    state_file_->save(state_);
   }
 
   // The main frame shows the embedded interface and nothing else, and no frame inside it shows an
@@ -268,10 +421,18 @@ class GtkWebWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   bool shows_interface_ = false;
   std::shared_ptr<MainDocument> document_ = std::make_shared<MainDocument>();
+  // The remembered window's file and its state as it stands; the timer of a write to come.
+  std::unique_ptr<WindowStateFile> state_file_;
+  WindowState state_;
+  bool fullscreen_ = false;
+  guint save_timer_ = 0;
 };
 
 GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
   automation_ = std::getenv(kAutomationSignal) != nullptr;
+  // The interface is dark: the windows, their dialogs (the file choosers) and menus take the dark
+  // variant of the desktop's theme.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   const fs::path data = fs::path(settings_.data_directory) / "webview";
   const fs::path cache = fs::path(g_get_user_cache_dir()) / settings_.identifier;
@@ -358,8 +519,8 @@ void GtkShell::exit(int code) {
 void GtkShell::post(std::function<void()> task) { main_thread_->post(std::move(task)); }
 
 Window& GtkShell::create_window(const WindowSettings& settings) {
-  windows_.push_back(
-      std::make_unique<GtkWebWindow>(*this, settings, context_, automation_, settings_.icon_pngs));
+  windows_.push_back(std::make_unique<GtkWebWindow>(*this, settings, context_, automation_,
+                                                    settings_.icon_pngs, settings_.data_directory));
   return *windows_.back();
 }
 
@@ -408,6 +569,14 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
+// Opens the chooser in the user's documents folder, or in the home folder when there is none;
+// never in the process's working folder.
+void start_in_documents(GtkFileChooser* chooser) {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  const bool usable = documents && g_file_test(documents, G_FILE_TEST_IS_DIR);
+  gtk_file_chooser_set_current_folder(chooser, usable ? documents : g_get_home_dir());
+}
+
 void run_chooser(GtkFileChooserNative* dialog, PathCallback done) {
   auto* boxed = new PathCallback(std::move(done));
   g_signal_connect(dialog, "response",
@@ -438,6 +607,7 @@ void GtkShell::choose_file_to_open(const std::vector<FileFilter>& filters, PathC
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       "Buka file", parent_window(), GTK_FILE_CHOOSER_ACTION_OPEN, "_Buka", "_Batal");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+  start_in_documents(GTK_FILE_CHOOSER(dialog));
   add_filters(GTK_FILE_CHOOSER(dialog), filters);
   run_chooser(dialog, std::move(done));
 }
@@ -447,6 +617,7 @@ void GtkShell::choose_file_to_save(const std::optional<std::string>& default_nam
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       "Simpan file", parent_window(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Simpan", "_Batal");
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  start_in_documents(GTK_FILE_CHOOSER(dialog));
   if (default_name)
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), default_name->c_str());
   add_filters(GTK_FILE_CHOOSER(dialog), filters);
