@@ -1,13 +1,19 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { APP_BINARY, launchApp, EMBEDDED_ORIGIN } from '../support/app.mjs';
 import { fixtures } from '../support/fixtures.mjs';
-import { keys, pressUntilClosed, until, waitForChooser } from '../support/fileChooser.mjs';
+import {
+  keys,
+  pressUntilClosed,
+  screenshot,
+  until,
+  waitForChooser,
+} from '../support/fileChooser.mjs';
 import { withEngine } from '../support/probe.mjs';
 
 const x = (command, ...args) =>
@@ -155,6 +161,15 @@ test('the main window never leaves the application, and no page opens a native d
   }
 });
 
+/** The mean brightness of a PNG picture, from 0 (black) to 1 (white). */
+const brightness = (png) =>
+  Number(
+    execFileSync('convert', ['png:-', '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:'], {
+      input: png,
+      encoding: 'utf8',
+    }),
+  );
+
 /** The id of the application's window once it is mapped, polled without holding up the launch. */
 async function mappedWindow() {
   for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
@@ -179,14 +194,9 @@ test('the window is dark from its first frame, before the interface paints', asy
     app = await launching;
     mkdirSync(ARTIFACTS, { recursive: true });
     writeFileSync(join(ARTIFACTS, 'first-frame.png'), picture);
-    const mean = Number(
-      execFileSync('convert', ['png:-', '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:'], {
-        input: picture,
-        encoding: 'utf8',
-      }),
-    );
     // The theme's background is about 0.05; the toolkit's light grey and WebKit's white are above
     // 0.9.
+    const mean = brightness(picture);
     assert.ok(mean < 0.15, `the first frame's mean brightness is ${mean}`);
   } finally {
     await (app ?? (await launching)).quit();
@@ -319,9 +329,17 @@ test('the file choosers open in the documents folder, else in the home folder', 
         });
         try {
           // Return in the save dialog takes the proposed name in the folder it opened in.
-          const saved = await backupThrough(app.driver, 'exportBackup', (chooser) =>
-            pressUntilClosed(chooser, 'Return'),
-          );
+          const saved = await backupThrough(app.driver, 'exportBackup', async (chooser) => {
+            if (index === 0) {
+              // The chooser takes the dark variant of the desktop's theme (the light one is
+              // above 0.8).
+              const picture = join(ARTIFACTS, 'save-dialog-dark.png');
+              await screenshot(chooser, picture);
+              const mean = brightness(readFileSync(picture));
+              assert.ok(mean < 0.4, `the chooser's mean brightness is ${mean}`);
+            }
+            await pressUntilClosed(chooser, 'Return');
+          });
           assert.equal(saved.kind, 'exported', JSON.stringify(saved));
           assert.equal(dirname(saved.path), expected);
           // A bare name in the open dialog is a file of the folder it opened in.
