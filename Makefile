@@ -66,10 +66,13 @@ $(ASAN_DIR)/build.ninja:
 	cmake -S host -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANI_SANITIZE=ON \
 	  -DSORVANI_DIST_DIR=$(CURDIR)/dist
 
-# The host's unit tests built under ASan and UBSan; the first report fails the test.
+# The host's unit tests built under ASan and UBSan; the first report fails the test. GLib
+# allocates with plain malloc, and leaks are recorded with whole stacks, so the suppressions can
+# name functions inside the desktop libraries (host/tests/lsan.supp).
 test-asan: ui $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR)
-	UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/host/tests/lsan.supp \
+	G_SLICE=always-malloc ASAN_OPTIONS=fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/host/tests/lsan.supp \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j2
 
 fuzz: fuzz-host fuzz-engine

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the built Debian package: its desktop entry and AppStream metadata validate, lintian
-# reports no error, and it holds what a desktop needs to start and show the application.
+# Checks the built Debian package: its desktop entry and AppStream metadata validate, its
+# executable carries every protection of the hardened build, lintian reports no error, and it
+# holds what a desktop needs to start and show the application.
 # Usage: scripts/check-package.sh <folder holding the .deb>
 set -euo pipefail
 
@@ -32,6 +33,15 @@ echo "== desktop-file-validate"
 desktop-file-validate "$contents/usr/share/applications/com.velmor.tayora-desktop.desktop"
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$contents/usr/share/metainfo/com.velmor.tayora-desktop.metainfo.xml"
+echo "== hardening-check"
+# Every protection of the hardened build must be found in the packaged executable. Its
+# control-flow protection cannot show as a mark on the whole file: Debian 12's C start-up
+# objects carry none, and the linker marks a file only when all its parts do. That check is
+# left to the instructions themselves: code built with -fcf-protection begins its functions
+# with endbr64.
+hardening-check --nocfprotection "$contents/usr/bin/sorvani"
+objdump -d "$contents/usr/bin/sorvani" | grep -q endbr64 ||
+  { echo "the packaged executable was built without control-flow protection" >&2; exit 1; }
 echo "== lintian"
 # Lintian refuses to run as root only in spirit; it says so on every run.
 lintian --fail-on error "$deb" 2> >(grep -v 'running with root privileges' >&2)

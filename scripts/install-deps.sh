@@ -20,6 +20,8 @@ PACKAGES=(
   # A stand-in of PackageKit's D-Bus interface on a private system bus, for installing updates.
   python3-dbus python3-gi
   lintian desktop-file-utils appstream libglib2.0-bin
+  # hardening-check, which the package check runs on the packaged executable.
+  devscripts
 )
 
 missing=()
