@@ -40,7 +40,8 @@ echo "== hardening-check"
 # left to the instructions themselves: code built with -fcf-protection begins its functions
 # with endbr64.
 hardening-check --nocfprotection "$contents/usr/bin/sorvani"
-objdump -d "$contents/usr/bin/sorvani" | grep -q endbr64 ||
+# (grep reads the whole listing: stopping early would end objdump with a broken pipe.)
+objdump -d "$contents/usr/bin/sorvani" | grep endbr64 >/dev/null ||
   { echo "the packaged executable was built without control-flow protection" >&2; exit 1; }
 echo "== lintian"
 # Lintian refuses to run as root only in spirit; it says so on every run.
