@@ -8,10 +8,11 @@ export const SUMMARY_FILE_VARIABLE = 'SORVANI_BENCH_SUMMARY';
 
 /**
  * One figure: `value` against `baseline` in the same run (null where the figure stands alone), in
- * `unit`. The goal bounds the ratio (`maxRatio`) or the value itself (`maxValue`), or is absent
- * where none is set.
+ * `unit`. The goal bounds the ratio from above (`maxRatio`) or below (`minRatio`) or the value
+ * itself (`maxValue`), or is absent where none is set.
  * @param {{bench: string, figure: string, value: number, unit: string,
- *   baseline?: {name: string, value: number} | null, maxRatio?: number, maxValue?: number}} record
+ *   baseline?: {name: string, value: number} | null, maxRatio?: number, minRatio?: number,
+ *   maxValue?: number}} record
  */
 export function recordFigure(record) {
   const file = process.env[SUMMARY_FILE_VARIABLE];
@@ -25,13 +26,16 @@ const number = (value, unit) => {
 
 /** The row of one record: figure, value, baseline, ratio, goal, whether the goal holds. */
 function row(record) {
-  const { bench, figure, value, unit, baseline, maxRatio, maxValue } = record;
+  const { bench, figure, value, unit, baseline, maxRatio, minRatio, maxValue } = record;
   const ratio = baseline ? value / baseline.value : null;
   let goal = '—';
   let holds = '';
   if (maxRatio !== undefined && ratio !== null) {
     goal = `≤ ${maxRatio} ×`;
     holds = ratio <= maxRatio ? 'yes' : 'NO';
+  } else if (minRatio !== undefined && ratio !== null) {
+    goal = `≥ ${minRatio} ×`;
+    holds = ratio >= minRatio ? 'yes' : 'NO';
   } else if (maxValue !== undefined) {
     goal = `≤ ${number(maxValue, unit)}`;
     holds = value <= maxValue ? 'yes' : 'NO';

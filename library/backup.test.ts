@@ -19,11 +19,14 @@ import {
   readingRow,
 } from './fixtures.ts';
 import {
-  LIBRARY_STORAGE_KEY,
   REJECTED_LIBRARY_STORAGE_KEY,
   commitLibrary,
   currentLibrary,
+  exportLibraryText,
+  libraryWritten,
+  loadLibrary,
 } from './store.ts';
+import { restartLibrary, watchWrites } from './testStorage.ts';
 import type { LibraryState } from './types.ts';
 
 vi.mock('../bridge/dialog.ts', () => ({ openFileDialog: vi.fn(), saveFileDialog: vi.fn() }));
@@ -52,10 +55,12 @@ const saved = libraryWith({
   mangaFavorites: [mangaFavoriteRow('berserk', 100)],
 });
 
-beforeEach(() => {
+beforeEach(async () => {
   files.clear();
   localStorage.clear();
+  await loadLibrary();
   commitLibrary(saved);
+  await libraryWritten();
   vi.mocked(writeTextFile).mockImplementation(async (path, text) => {
     files.set(path, utf8(text));
   });
@@ -104,6 +109,10 @@ describe('exportBackup', () => {
     const text = new TextDecoder().decode(files.get('/home/user/cadangan.json'));
     expect(text).toBe(JSON.stringify(saved, null, 2));
     expect(text.charCodeAt(0)).toBe(0x7b);
+
+    await restartLibrary();
+    await exportBackup();
+    expect(new TextDecoder().decode(files.get('/home/user/cadangan.json'))).toBe(text);
   });
 
   it('gives cancelled and writes nothing when the dialog gives no path', async () => {
@@ -180,7 +189,21 @@ describe('importBackup', () => {
     expect(once.favorites.map((row) => row.animeId)).toEqual(['shingeki', 'frieren']);
     await importBackup();
     expect(currentLibrary()).toEqual(once);
-    expect(localStorage.getItem(LIBRARY_STORAGE_KEY)).toBe(JSON.stringify(once));
+    await restartLibrary();
+    expect(currentLibrary()).toEqual(once);
+  });
+
+  it('takes a library of 50,000 marks and gives the same file back after a start', async () => {
+    const marks = Array.from(
+      { length: 50_000 },
+      (_, i) => `judul-${i % 5000}-episode-${i}-sub-indo`,
+    );
+    const file = JSON.stringify(libraryWith({ watchedEpisodeIds: marks }), null, 2);
+    commitLibrary(libraryWith({}));
+    chooseFile(utf8(file));
+    expect(await importBackup()).toEqual({ kind: 'imported', history: 0, favorites: 0 });
+    await restartLibrary();
+    expect(exportLibraryText()).toBe(file);
   });
 
   it('merges a file into a different library, manga data included', async () => {
@@ -242,13 +265,14 @@ describe('importBackup', () => {
   ])('rejects %s and leaves the library unchanged', async (_name, bytes) => {
     if (bytes === null) vi.mocked(openFileDialog).mockResolvedValue('/gone.json');
     else chooseFile(bytes);
-    const storedBefore = localStorage.getItem(LIBRARY_STORAGE_KEY);
+    const writes = watchWrites();
 
     const result = await importBackup();
     expect(result).toEqual({ kind: 'invalid' });
     expect(backupMessage(result)).toEqual({ kind: 'error', text: INVALID_BACKUP_MESSAGE });
     expect(currentLibrary()).toBe(saved);
-    expect(localStorage.getItem(LIBRARY_STORAGE_KEY)).toBe(storedBefore);
+    await libraryWritten();
+    expect(writes.added).toEqual([]);
   });
 });
 

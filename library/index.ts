@@ -19,6 +19,7 @@ export {
   exportLibraryText,
   hasRejectedLibrary,
   librarySaveError,
+  libraryWritten,
   loadLibrary,
   mergeIntoLibrary,
   rejectedLibraryText,

@@ -8,13 +8,15 @@ import {
 } from './fixtures.ts';
 import * as library from './mutations.ts';
 import {
-  LIBRARY_STORAGE_KEY,
   commitLibrary,
   currentLibrary,
+  libraryWritten,
   loadLibrary,
   subscribeLibrary,
 } from './store.ts';
+import { restartLibrary, watchWrites } from './testStorage.ts';
 import type { LibraryState } from './types.ts';
+import { validateLibrary } from './validate.ts';
 
 const NOW = 1_800_000_000_000;
 
@@ -281,21 +283,24 @@ function expectRowsShared(before: LibraryState, after: LibraryState) {
 }
 
 describe('library mutations', () => {
-  beforeEach(() => {
+  beforeEach(async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(NOW);
-    localStorage.clear();
+    await loadLibrary();
     commitLibrary(base);
+    await libraryWritten();
   });
   afterEach(() => {
     vi.useRealTimers();
+    vi.restoreAllMocks();
   });
 
-  it.each(cases)('%s', (_name, run, changes) => {
+  it.each(cases)('%s', async (_name, run, changes) => {
     const before = currentLibrary();
     const beforeText = JSON.stringify(before);
     const listener = vi.fn();
     const unsubscribe = subscribeLibrary(listener);
+    const writes = watchWrites();
     run();
     unsubscribe();
 
@@ -304,15 +309,19 @@ describe('library mutations', () => {
     if (changes === null) {
       expect(after).toBe(before);
       expect(listener).not.toHaveBeenCalled();
-      expect(localStorage.getItem(LIBRARY_STORAGE_KEY)).toBe(beforeText);
+      await libraryWritten();
+      expect(writes.added).toEqual([]);
       return;
     }
     expect(after).not.toBe(before);
     expect(after).toEqual({ ...before, ...changes });
     expect(Object.keys(after)).toEqual(Object.keys(before));
     expect(listener).toHaveBeenCalledTimes(1);
-    expect(localStorage.getItem(LIBRARY_STORAGE_KEY)).toBe(JSON.stringify(after));
     expectRowsShared(before, after);
+    // What a start reads back is validated, as a position past the duration shows.
+    const text = JSON.stringify(validateLibrary(JSON.parse(JSON.stringify(after))));
+    await restartLibrary();
+    expect(JSON.stringify(currentLibrary())).toBe(text);
   });
 
   it('toggleFavorite twice leaves no favorite; adding again takes the new time and counts', () => {
@@ -334,14 +343,14 @@ describe('library mutations', () => {
     ]);
   });
 
-  it('treats ids named like Object.prototype members as plain ids', () => {
+  it('treats ids named like Object.prototype members as plain ids', async () => {
     commitLibrary(libraryWith({ favorites: [favoriteRow('constructor', 1)] }));
     library.setNotifiedEpisodeCounts({});
     expect(currentLibrary().favorites[0].notifiedEpisodeCount).toBeNull();
     library.saveProgress('__proto__', 5, 10);
     expect(Object.keys(currentLibrary().progress)).toEqual(['__proto__']);
     expect(({} as Record<string, unknown>).position).toBeUndefined();
-    loadLibrary();
+    await restartLibrary();
     expect(currentLibrary().progress['__proto__']).toEqual(progressEntry(5, 10, NOW));
   });
 });

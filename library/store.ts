@@ -1,18 +1,31 @@
+import {
+  LIBRARY_STORAGE_KEY,
+  REJECTED_LIBRARY_STORAGE_KEY,
+  readRejectedHeld,
+  removeLocalKey,
+  writeLocalLibrary,
+} from './localLibrary.ts';
 import { mergeLibraries } from './merge.ts';
+import { openLibrary } from './openLibrary.ts';
 import { DEFAULT_LIBRARY, type LibraryState } from './types.ts';
-import { validateLibrary } from './validate.ts';
+import { LOCAL_WRITER, NO_WRITER, type LibraryWriter } from './writers.ts';
 
-export const LIBRARY_STORAGE_KEY = 'tayora:library';
-/** Where a stored library that could not be read is kept, so the next commit cannot erase it. */
-export const REJECTED_LIBRARY_STORAGE_KEY = 'tayora:library-rejected';
+export {
+  LIBRARY_STORAGE_KEY,
+  REJECTED_LIBRARY_STORAGE_KEY,
+  rejectedLibraryText,
+} from './localLibrary.ts';
 
 export const LIBRARY_SAVE_FAILED_MESSAGE =
   'Perpustakaan tidak dapat disimpan. Ruang penyimpanan mungkin penuh.';
 
 let current: LibraryState = DEFAULT_LIBRARY;
+let writer: LibraryWriter = NO_WRITER;
+let loading: Promise<void> = Promise.resolve();
 let saveError: string | null = null;
 let rejectedHeld = false;
 const listeners = new Set<() => void>();
+const saveListeners = new Set<() => void>();
 
 /** The current library. It never changes afterwards: a change replaces it whole. */
 export function currentLibrary(): LibraryState {
@@ -20,8 +33,9 @@ export function currentLibrary(): LibraryState {
 }
 
 /**
- * Why the last commit could not be written to storage, as a text for the user, or null when it
- * was written. Read it again whenever a library listener is called.
+ * Why the library could not be written to storage, as a text for the user, or null while it is
+ * written. It changes when a write ends, after the commit that asked for it: read it again
+ * whenever a save listener is called.
  */
 export function librarySaveError(): string | null {
   return saveError;
@@ -38,57 +52,50 @@ export function subscribeLibrary(listener: () => void): () => void {
   };
 }
 
-function readStoredLibrary(): LibraryState {
-  let text: string | null;
-  try {
-    text = localStorage.getItem(LIBRARY_STORAGE_KEY);
-  } catch {
-    return DEFAULT_LIBRARY;
-  }
-  if (text === null) return DEFAULT_LIBRARY;
-  let library: LibraryState | null;
-  try {
-    library = validateLibrary(JSON.parse(text));
-  } catch {
-    library = null;
-  }
-  if (library) return library;
-  keepRejected(text);
-  return DEFAULT_LIBRARY;
+/** Calls `listener` whenever `librarySaveError` changes. Gives the operation that removes it. */
+export function subscribeLibrarySaveError(listener: () => void): () => void {
+  saveListeners.add(listener);
+  return () => {
+    saveListeners.delete(listener);
+  };
 }
 
-/**
- * Keeps an unreadable stored library (a newer format, a damaged write) aside before the next
- * commit replaces it, so a user's library is never erased by merely starting the program. The
- * text stays in place until a commit, so every start finds it again: a copy that already holds it
- * is left alone, and a different unreadable library replaces an older copy.
- */
-function keepRejected(text: string): void {
-  try {
-    if (localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY) === text) return;
-    localStorage.setItem(REJECTED_LIBRARY_STORAGE_KEY, text);
-  } catch {
-    // Storage that cannot take the copy cannot take the next commit either, so nothing is lost.
-  }
+function setSaveError(error: string | null): void {
+  if (error === saveError) return;
+  saveError = error;
+  for (const listener of saveListeners) listener();
 }
 
-function readRejectedHeld(): boolean {
-  try {
-    return localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY) !== null;
-  } catch {
-    return false;
-  }
+function notify(): void {
+  for (const listener of listeners) listener();
 }
 
-/**
- * Makes the stored library current: an absent, unreadable or invalid stored value gives the
- * empty library. An unreadable stored text is first copied aside under
- * `REJECTED_LIBRARY_STORAGE_KEY`.
- */
-export function loadLibrary(): void {
-  current = readStoredLibrary();
-  saveError = null;
+async function load(): Promise<void> {
+  await writer.close();
+  writer = NO_WRITER;
+  const opened = await openLibrary(currentLibrary, (saved) =>
+    setSaveError(saved ? null : LIBRARY_SAVE_FAILED_MESSAGE),
+  );
+  current = opened.library;
+  writer = opened.writer;
+  setSaveError(opened.saved ? null : LIBRARY_SAVE_FAILED_MESSAGE);
   rejectedHeld = readRejectedHeld();
+}
+
+/**
+ * Makes the stored library current, taking over a library that an earlier version kept in local
+ * storage (see openLibrary). Nothing stored gives the empty library. An unreadable library in
+ * local storage is first copied aside under `REJECTED_LIBRARY_STORAGE_KEY`. A load waits for the
+ * writes of the library loaded before it.
+ */
+export function loadLibrary(): Promise<void> {
+  loading = loading.then(load);
+  return loading;
+}
+
+/** Settles once every commit so far has been written, or its write has failed. */
+export function libraryWritten(): Promise<void> {
+  return writer.written();
 }
 
 /** Whether an unreadable library of an earlier start is still kept aside. */
@@ -96,59 +103,30 @@ export function hasRejectedLibrary(): boolean {
   return rejectedHeld;
 }
 
-/** The text of the unreadable library kept aside, or null when there is none. */
-export function rejectedLibraryText(): string | null {
-  try {
-    return localStorage.getItem(REJECTED_LIBRARY_STORAGE_KEY);
-  } catch {
-    return null;
-  }
-}
-
-function write(library: LibraryState): boolean {
-  try {
-    localStorage.setItem(LIBRARY_STORAGE_KEY, JSON.stringify(library));
-    saveError = null;
-    return true;
-  } catch {
-    saveError = LIBRARY_SAVE_FAILED_MESSAGE;
-    return false;
-  }
-}
-
-function notify(): void {
-  for (const listener of listeners) listener();
-}
-
 /**
- * Drops the unreadable library kept aside. The current library is written first, so the
- * unreadable text is gone from the library's own key too and the next start does not keep it
- * again; when that write fails, the copy stays.
+ * Drops the unreadable library kept aside, and the unreadable text under the local key, so the
+ * next start does not keep it again. While the library is kept under the local key, the current
+ * library is written there in its place first; when that write fails, the copy stays.
  */
 export function discardRejectedLibrary(): void {
-  if (write(current)) {
-    try {
-      localStorage.removeItem(REJECTED_LIBRARY_STORAGE_KEY);
-      rejectedHeld = false;
-    } catch {
-      // Storage that cannot be reached keeps the copy until a later attempt.
-    }
-  }
+  const replaced =
+    writer === LOCAL_WRITER ? writeLocalLibrary(current) : removeLocalKey(LIBRARY_STORAGE_KEY);
+  if (replaced && removeLocalKey(REJECTED_LIBRARY_STORAGE_KEY)) rejectedHeld = false;
   notify();
 }
 
 /**
- * Makes `next` current, writes its compact JSON text to storage and calls every listener.
+ * Makes `next` current, has what changed written to storage and calls every listener.
  *
- * A write that fails (storage full or unavailable) does not undo the change: `next` stays
- * current so the screens show what the user did, and the backup export still carries it. The
- * failure is kept as `librarySaveError` for the screens to show until a later commit is written;
- * every commit writes the whole library, so that commit also saves everything the failed ones
- * held.
+ * The write ends after the commit. A write that fails (storage full or unavailable) does not undo
+ * the change: `next` stays current so the screens show what the user did, and the backup export
+ * still carries it. The failure is kept as `librarySaveError` until a later write lands, which
+ * also writes what the failed one held.
  */
 export function commitLibrary(next: LibraryState): void {
+  const previous = current;
   current = next;
-  write(next);
+  writer.record(previous, next);
   notify();
 }
 

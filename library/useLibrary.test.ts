@@ -1,35 +1,33 @@
 import { act, renderHook } from '@testing-library/react';
 import { recordWatch, saveProgress, setPreferredQuality } from './mutations.ts';
-import { LIBRARY_SAVE_FAILED_MESSAGE, loadLibrary } from './store.ts';
+import { LIBRARY_SAVE_FAILED_MESSAGE, libraryWritten, loadLibrary } from './store.ts';
+import { failWrites } from './testStorage.ts';
 import { useLibrary, useLibrarySaveError } from './useLibrary.ts';
 
+beforeEach(async () => {
+  await loadLibrary();
+});
 afterEach(() => {
   vi.restoreAllMocks();
 });
 
-it('renders the library and the save error again after a commit', () => {
-  localStorage.clear();
-  loadLibrary();
+it('renders the library after a commit, and the save error when its write ends', async () => {
   const { result } = renderHook(() => ({ library: useLibrary(), error: useLibrarySaveError() }));
   expect(result.current).toMatchObject({ library: { preferredQuality: null }, error: null });
 
-  vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
-    throw new DOMException('full', 'QuotaExceededError');
-  });
+  const failing = failWrites();
   act(() => setPreferredQuality(360));
-  expect(result.current).toMatchObject({
-    library: { preferredQuality: 360 },
-    error: LIBRARY_SAVE_FAILED_MESSAGE,
-  });
+  expect(result.current).toMatchObject({ library: { preferredQuality: 360 }, error: null });
+  await act(libraryWritten);
+  expect(result.current.error).toBe(LIBRARY_SAVE_FAILED_MESSAGE);
 
-  vi.restoreAllMocks();
+  failing.mockRestore();
   act(() => setPreferredQuality(720));
+  await act(libraryWritten);
   expect(result.current).toMatchObject({ library: { preferredQuality: 720 }, error: null });
 });
 
 it('renders a slice reader only when its slice changes', () => {
-  localStorage.clear();
-  loadLibrary();
   let renders = 0;
   const { result } = renderHook(() => {
     renders += 1;

@@ -1,6 +1,12 @@
 import { useSyncExternalStore } from 'react';
 import { useSyncExternalStoreWithSelector } from 'use-sync-external-store/with-selector';
-import { currentLibrary, hasRejectedLibrary, librarySaveError, subscribeLibrary } from './store.ts';
+import {
+  currentLibrary,
+  hasRejectedLibrary,
+  librarySaveError,
+  subscribeLibrary,
+  subscribeLibrarySaveError,
+} from './store.ts';
 import type { LibraryState } from './types.ts';
 
 const whole = (library: LibraryState): LibraryState => library;
@@ -32,7 +38,7 @@ export function useLibrary<T>(
 
 /** The text of the last failed library write, or null while the library is saved. */
 export function useLibrarySaveError(): string | null {
-  return useSyncExternalStore(subscribeLibrary, librarySaveError);
+  return useSyncExternalStore(subscribeLibrarySaveError, librarySaveError);
 }
 
 /** Whether an unreadable library of an earlier start is kept aside for the user to save. */

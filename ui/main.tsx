@@ -10,7 +10,7 @@ import { appRoutes } from './frame/routes.tsx';
 import { installInputGuards } from './frame/inputGuards.ts';
 import './theme/app.css';
 
-loadLibrary();
+await loadLibrary();
 installInputGuards();
 const queryClient = createQueryClient();
 loadSourceRegistry();

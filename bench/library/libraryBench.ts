@@ -1,86 +1,27 @@
 /**
- * Cost of the library store on a heavy library: one mutation's commit (the new value, its whole
- * compact JSON text written to local storage) and the validation at load. Runs wherever
- * `localStorage` and `performance` exist: under Node through run.mjs, or imported by a page.
+ * Cost of the library store in the page that runs it: a mutation's commit (the new value, what
+ * changed found and queued, its transaction issued) against writing a 100-byte value to the same
+ * origin's IndexedDB; the load of the stored library against reading its records; the largest
+ * library stored against the largest that local storage took. Imported by run.mjs into the
+ * application's web view.
  */
+import { openDB } from 'idb';
+import { openLibraryDatabase, readStores } from '../../library/database.ts';
+import {
+  HEAVY_LIBRARY,
+  heavyLibrary,
+  scaledSize,
+  type LibrarySize,
+} from '../../library/fixtures.ts';
 import { recordWatch, saveProgress, setReadingPage } from '../../library/mutations.ts';
 import {
-  LIBRARY_STORAGE_KEY,
   commitLibrary,
   currentLibrary,
+  exportLibraryText,
   librarySaveError,
+  libraryWritten,
   loadLibrary,
 } from '../../library/store.ts';
-import { progressMap, type LibraryState } from '../../library/types.ts';
-import { validateLibrary } from '../../library/validate.ts';
-
-export interface LibraryBenchSize {
-  history: number;
-  watchedEpisodeIds: number;
-  progress: number;
-  reading: number;
-  readChapterIds: number;
-  favorites: number;
-}
-
-export const HEAVY_LIBRARY: LibraryBenchSize = {
-  history: 10_000,
-  watchedEpisodeIds: 50_000,
-  progress: 10_000,
-  reading: 500,
-  readChapterIds: 5_000,
-  favorites: 100,
-};
-
-const START = 1_700_000_000_000;
-
-/** A library of the given size with ids, titles and poster addresses as long as typical ones. */
-export function heavyLibrary(size: LibraryBenchSize = HEAVY_LIBRARY): LibraryState {
-  const anime = (i: number) => `judul-anime-${i}-sub-indo`;
-  const episode = (i: number) =>
-    `judul-${i % size.history}-episode-${Math.floor(i / size.history) + 1}-sub-indo`;
-  const manga = (i: number) => `judul-manga-${i}`;
-  const progress = progressMap();
-  for (let i = 0; i < size.progress; i++) {
-    progress[episode(i)] = { position: (i * 37) % 1400, duration: 1440.5, updatedAt: START + i };
-  }
-  return {
-    version: 1,
-    history: Array.from({ length: size.history }, (_, i) => ({
-      animeId: anime(i),
-      animeTitle: `Judul Anime Nomor ${i}`,
-      posterUrl: `https://otakudesu.example/wp-content/uploads/2024/05/p${i}.jpg`,
-      episodeId: episode(i),
-      episodeTitle: `Judul Anime Nomor ${i} Episode 1 Sub Indo`,
-      watchedAt: START + size.history - i,
-    })),
-    favorites: Array.from({ length: size.favorites }, (_, i) => ({
-      animeId: anime(i),
-      title: `Judul Anime Nomor ${i}`,
-      posterUrl: `https://otakudesu.example/wp-content/uploads/2024/05/p${i}.jpg`,
-      addedAt: START - i,
-      seenEpisodeCount: 12,
-      notifiedEpisodeCount: null,
-    })),
-    watchedEpisodeIds: Array.from({ length: size.watchedEpisodeIds }, (_, i) => episode(i)),
-    progress,
-    preferredQuality: 720,
-    reading: Array.from({ length: size.reading }, (_, i) => ({
-      mangaId: manga(i),
-      title: `Judul Manga Nomor ${i}`,
-      posterUrl: `https://komiku.example/uploads/${i}.jpg`,
-      chapterId: `${manga(i)}-chapter-${i % 300}`,
-      chapterTitle: `Chapter ${i % 300}`,
-      readAt: START + size.reading - i,
-      page: i % 40,
-    })),
-    readChapterIds: Array.from(
-      { length: size.readChapterIds },
-      (_, i) => `${manga(i % size.reading)}-chapter-${i}`,
-    ),
-    mangaFavorites: [],
-  };
-}
 
 export interface Timing {
   medianMs: number;
@@ -89,75 +30,191 @@ export interface Timing {
 
 const COMMITS = ['recordWatch', 'saveProgress', 'setReadingPage'] as const;
 
+/**
+ * Runs of each commit per sample. The page's clock moves in whole milliseconds, so a sample is
+ * the mean over a run, which averages the clock's steps out.
+ */
+const RUN = 20;
+
 export interface LibraryBenchFigures {
-  size: LibraryBenchSize;
+  size: LibrarySize;
   storedChars: number;
   rounds: number;
-  /** Whether the heavy library fitted into local storage. */
-  saved: boolean;
-  /** Baseline of a commit: the compact JSON text of the library written to storage. */
-  writeText: Timing;
+  /** Baseline of a commit: a 100-byte value written in a transaction of its own. */
+  writeValue: Timing;
   commits: Record<(typeof COMMITS)[number], Timing>;
-  /** Baseline of validation: parsing the stored text. */
-  parse: Timing;
-  validate: Timing;
-  /** Null when the storage refused the library's text, so there was nothing to load. */
-  load: Timing | null;
+  /** A commit from its start until its transaction has landed. */
+  landed: Record<(typeof COMMITS)[number], Timing>;
+  /** Baseline of a load: the stores' records read in one transaction. */
+  read: Timing;
+  load: Timing;
 }
 
-function time(rounds: number, run: (round: number) => void): Timing {
-  const samples: number[] = [];
-  for (let round = -3; round < rounds; round++) {
-    const start = performance.now();
-    run(round);
-    if (round >= 0) samples.push(performance.now() - start);
-  }
+function timing(samples: number[]): Timing {
   samples.sort((a, b) => a - b);
   return { medianMs: samples[samples.length >> 1], minMs: samples[0] };
 }
 
-/** Whether the storage took `text` as the stored library. */
-function storeText(text: string): boolean {
+/**
+ * Page-thread time of `run` (whose writes are issued in the microtasks after it) per call, in
+ * samples of RUN calls; each call's writes land before the next starts, untimed. Also the time
+ * from a call's start until its writes have landed.
+ */
+async function timeCommits(
+  rounds: number,
+  run: (call: number) => void,
+  landed: () => Promise<void>,
+) {
+  const thread: number[] = [];
+  const whole: number[] = [];
+  for (let sample = -1; sample < rounds; sample++) {
+    let threadMs = 0;
+    let wholeMs = 0;
+    for (let call = 0; call < RUN; call++) {
+      const start = performance.now();
+      run(sample * RUN + call + RUN);
+      await Promise.resolve();
+      threadMs += performance.now() - start;
+      await landed();
+      wholeMs += performance.now() - start;
+    }
+    if (sample >= 0) {
+      thread.push(threadMs / RUN);
+      whole.push(wholeMs / RUN);
+    }
+  }
+  return { thread: timing(thread), whole: timing(whole) };
+}
+
+/** Times of `runs` taken in turns, so that a drift of the machine touches each alike. */
+async function timeInTurns(rounds: number, runs: (() => Promise<unknown>)[]): Promise<Timing[]> {
+  const samples: number[][] = runs.map(() => []);
+  for (let round = -2; round < rounds; round++) {
+    for (const [index, run] of runs.entries()) {
+      const start = performance.now();
+      await run();
+      if (round >= 0) samples[index].push(performance.now() - start);
+    }
+  }
+  return samples.map(timing);
+}
+
+/** Page-thread time of writing a 100-byte value in a transaction of its own, to this origin. */
+async function timeValueWrites(rounds: number) {
+  const database = await openDB('tayora-library-bench', 1, {
+    upgrade: (db) => db.createObjectStore('values'),
+  });
+  const value = 'x'.repeat(100);
+  let done: Promise<void> = Promise.resolve();
   try {
-    localStorage.setItem(LIBRARY_STORAGE_KEY, text);
-    return true;
-  } catch {
-    return false;
+    return await timeCommits(
+      rounds,
+      (call) => {
+        const transaction = database.transaction('values', 'readwrite');
+        void transaction.store.put(value, call % 10);
+        done = transaction.done;
+      },
+      () => done,
+    );
+  } finally {
+    database.close();
   }
 }
 
-/** `size` with every count multiplied by `factor`, rounded down. */
-export function scaledSize(size: LibraryBenchSize, factor: number): LibraryBenchSize {
-  const scaled = (count: number) => Math.floor(count * factor);
+/** The library of `size` made current and stored whole; false when the write failed. */
+async function storeLibrary(size: LibrarySize): Promise<boolean> {
+  await loadLibrary();
+  commitLibrary(heavyLibrary(size));
+  await libraryWritten();
+  return librarySaveError() === null;
+}
+
+/** Measures on a library of `size`; leaves it current and stored. */
+export async function runLibraryBench(
+  rounds = 15,
+  size: LibrarySize = HEAVY_LIBRARY,
+): Promise<LibraryBenchFigures> {
+  const library = heavyLibrary(size);
+  if (!(await storeLibrary(size))) throw new Error('the library could not be stored');
+  const writeValue = await timeValueWrites(rounds);
+  const history = (call: number) => library.history[(call * 97) % library.history.length];
+  const reading = library.reading[Math.floor(library.reading.length * 0.8)].chapterId;
+  const measured = {
+    recordWatch: await timeCommits(
+      rounds,
+      (call) => {
+        const row = history(call);
+        recordWatch(row.animeId, row.animeTitle, row.posterUrl, row.episodeId, row.episodeTitle);
+      },
+      libraryWritten,
+    ),
+    saveProgress: await timeCommits(
+      rounds,
+      (call) => saveProgress(library.history[Math.floor(size.history * 0.9)].episodeId, call, 1440),
+      libraryWritten,
+    ),
+    setReadingPage: await timeCommits(
+      rounds,
+      (call) => setReadingPage(reading, (call % 40) + 1),
+      libraryWritten,
+    ),
+  };
+  const [read, load] = await timeInTurns(rounds, [
+    async () => {
+      const database = await openLibraryDatabase();
+      await readStores(database);
+      database.close();
+    },
+    loadLibrary,
+  ]);
   return {
-    history: scaled(size.history),
-    watchedEpisodeIds: scaled(size.watchedEpisodeIds),
-    progress: scaled(size.progress),
-    reading: scaled(size.reading),
-    readChapterIds: scaled(size.readChapterIds),
-    favorites: scaled(size.favorites),
+    size,
+    storedChars: JSON.stringify(currentLibrary()).length,
+    rounds,
+    writeValue: writeValue.thread,
+    commits: {
+      recordWatch: measured.recordWatch.thread,
+      saveProgress: measured.saveProgress.thread,
+      setReadingPage: measured.setReadingPage.thread,
+    },
+    landed: {
+      recordWatch: measured.recordWatch.whole,
+      saveProgress: measured.saveProgress.whole,
+      setReadingPage: measured.setReadingPage.whole,
+    },
+    read,
+    load,
   };
 }
 
+/** Whether local storage takes `text` under a key of its own; leaves nothing behind. */
+function localStorageTakes(text: string): boolean {
+  const key = 'tayora:library-bench';
+  try {
+    localStorage.setItem(key, text);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    localStorage.removeItem(key);
+  }
+}
+
 export interface StoredFit {
-  size: LibraryBenchSize;
+  size: LibrarySize;
   storedChars: number;
 }
 
 /**
- * The largest library of `size`'s proportions whose text the storage takes, found by halving the
- * scale `steps` times (to within 1/2^steps of `size`). Leaves no library stored.
+ * The largest library of `size`'s proportions whose JSON text local storage takes, found by
+ * halving the scale `steps` times (to within 1/2^steps of `size`): the ceiling of the earlier
+ * versions, which kept the library there.
  */
-export function largestStoredSize(size: LibraryBenchSize = HEAVY_LIBRARY, steps = 10): StoredFit {
+export function localStorageCeiling(size: LibrarySize = HEAVY_LIBRARY, steps = 10): StoredFit {
   const fits = (factor: number) => {
-    localStorage.removeItem(LIBRARY_STORAGE_KEY);
     const text = JSON.stringify(heavyLibrary(scaledSize(size, factor)));
-    const stored = storeText(text);
-    localStorage.removeItem(LIBRARY_STORAGE_KEY);
-    return stored ? text.length : null;
+    return localStorageTakes(text) ? text.length : null;
   };
-  const whole = fits(1);
-  if (whole !== null) return { size, storedChars: whole };
   let low = 0;
   let high = 1;
   for (let step = 0; step < steps; step++) {
@@ -168,46 +225,38 @@ export function largestStoredSize(size: LibraryBenchSize = HEAVY_LIBRARY, steps 
   return { size: scaledSize(size, low), storedChars: fits(low) ?? 0 };
 }
 
-/** Measures on the heavy library; leaves it current and stored (where it fits). */
-export function runLibraryBench(rounds = 15, size: LibraryBenchSize = HEAVY_LIBRARY) {
-  const library = heavyLibrary(size);
-  commitLibrary(library);
-  const saved = librarySaveError() === null;
-  const text = JSON.stringify(library);
-  // Each round writes a text that differs from the stored one, as a commit's does: a storage may
-  // skip writing a value equal to the one it holds.
-  const writeText = time(rounds, (round) => {
-    storeText(JSON.stringify({ ...currentLibrary(), preferredQuality: round + 10 }));
-  });
-  const commits = {
-    recordWatch: time(rounds, (round) => {
-      const row = library.history[(round + 10) * 97];
-      recordWatch(row.animeId, row.animeTitle, row.posterUrl, row.episodeId, row.episodeTitle);
-    }),
-    saveProgress: time(rounds, (round) =>
-      saveProgress(library.history[9_000].episodeId, round, 1440),
-    ),
-    setReadingPage: time(rounds, (round) =>
-      setReadingPage(library.reading[400].chapterId, round + 10),
-    ),
-  };
-  const parse = time(rounds, () => JSON.parse(text));
-  const parsed: unknown = JSON.parse(text);
-  const validate = time(rounds, () => validateLibrary(parsed));
-  let load: Timing | null = null;
-  if (storeText(text)) load = time(rounds, () => loadLibrary());
-  const figures: LibraryBenchFigures = {
+export interface LargeStore {
+  size: LibrarySize;
+  storedChars: number;
+  /** Whether a load gave back the same library, compared by its backup text. */
+  sameAfterLoad: boolean;
+  writeMs: number;
+  loadMs: number;
+}
+
+/**
+ * Stores a library `factor` times the heavy one whole, loads it again and compares; leaves the
+ * empty library.
+ */
+export async function storeLarge(factor: number): Promise<LargeStore> {
+  const size = scaledSize(HEAVY_LIBRARY, factor);
+  let start = performance.now();
+  const stored = await storeLibrary(size);
+  const writeMs = performance.now() - start;
+  const text = exportLibraryText();
+  start = performance.now();
+  await loadLibrary();
+  const loadMs = performance.now() - start;
+  const sameAfterLoad = stored && exportLibraryText() === text;
+  commitLibrary(heavyLibrary(scaledSize(size, 0)));
+  await libraryWritten();
+  return {
     size,
-    storedChars: text.length,
-    rounds,
-    saved,
-    writeText,
-    commits,
-    parse,
-    validate,
-    load,
+    storedChars: JSON.stringify(JSON.parse(text)).length,
+    sameAfterLoad,
+    writeMs,
+    loadMs,
   };
-  return figures;
 }
 
 export function formatLibraryBench(figures: LibraryBenchFigures): string {
@@ -220,19 +269,19 @@ export function formatLibraryBench(figures: LibraryBenchFigures): string {
     `library: ${size.history} history rows, ${size.watchedEpisodeIds} watched ids, ` +
       `${size.progress} progress entries, ${size.reading} reading rows, ` +
       `${size.readChapterIds} read chapters, ${size.favorites} favorites`,
-    `stored text: ${(figures.storedChars / 1e6).toFixed(2)} M characters; ` +
-      `stored: ${figures.saved ? 'yes' : 'no (storage refused it)'}; ${figures.rounds} rounds each`,
-    `baseline, JSON text written: ${ms(figures.writeText)}`,
+    `as JSON text: ${(figures.storedChars / 1e6).toFixed(2)} M characters; ` +
+      `${figures.rounds} samples of ${RUN} commits each`,
+    `baseline, a 100-byte value written (page thread): ${ms(figures.writeValue)}`,
     // In a fixed order: figures that crossed WebDriver come back with their keys reordered.
     ...COMMITS.map((name) => {
       const timing = figures.commits[name];
-      return `commit ${name}: ${ms(timing)} (${ratio(timing, figures.writeText)})`;
+      return (
+        `commit ${name} (page thread): ${ms(timing)} (${ratio(timing, figures.writeValue)}); ` +
+        `until landed: ${ms(figures.landed[name])}`
+      );
     }),
-    `baseline, JSON.parse of the stored text: ${ms(figures.parse)}`,
-    `validateLibrary: ${ms(figures.validate)} (${ratio(figures.validate, figures.parse)})`,
-    figures.load === null
-      ? 'loadLibrary (read, parse, validate): not measured, the storage refused the text'
-      : `loadLibrary (read, parse, validate): ${ms(figures.load)} ` +
-        `(${ratio(figures.load, figures.parse)})`,
+    `baseline, the stored records read: ${ms(figures.read)}`,
+    `loadLibrary (open, read, replay, validate): ${ms(figures.load)} ` +
+      `(${ratio(figures.load, figures.read)})`,
   ].join('\n');
 }

@@ -1,42 +1,18 @@
-// Runs the library benchmark twice: under Node, with an unlimited local storage in memory, and in
-// the real application's web view under Xvfb, where WebKit's own local storage and its quota
-// apply. `node bench/library/run.mjs [rounds]`; the second half needs build/host/sorvani.
+// Runs the library benchmark in the real application's web view under Xvfb, where WebKit's own
+// IndexedDB and its quota apply: `node bench/library/run.mjs [samples]`; needs build/host/sorvani.
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { runnerImport } from 'vite';
 import { APP_BINARY } from '../../e2e/support/app.mjs';
 import { recordFigure } from '../summary.mjs';
 import { inApplicationPage } from '../webView.mjs';
 
-class MemoryStorage {
-  #items = new Map();
-  get length() {
-    return this.#items.size;
-  }
-  key(index) {
-    return [...this.#items.keys()][index] ?? null;
-  }
-  getItem(key) {
-    return this.#items.get(String(key)) ?? null;
-  }
-  setItem(key, value) {
-    this.#items.set(String(key), String(value));
-  }
-  removeItem(key) {
-    this.#items.delete(String(key));
-  }
-  clear() {
-    this.#items.clear();
-  }
-}
-
 const path = fileURLToPath(new URL('./libraryBench.ts', import.meta.url));
 const rounds = Number(process.argv[2] ?? 15);
-
-globalThis.localStorage = new MemoryStorage();
-const { module } = await runnerImport(path, { configFile: false, logLevel: 'silent' });
-console.log(`-- node ${process.version}, local storage in memory`);
-console.log(module.formatLibraryBench(module.runLibraryBench(rounds)));
+/** The largest library is this many times the one local storage took, at its proportions. */
+const LARGE_FACTOR = 20;
+const COMMITS = ['recordWatch', 'saveProgress', 'setReadingPage'];
+const COMMIT_GOAL_MS = 2;
+const LOAD_GOAL_RATIO = 1.5;
 
 // The smallest step performance.now() takes in the page, in milliseconds: WebKit coarsens it.
 const TIMER_STEP = `
@@ -60,42 +36,65 @@ function webKitVersion() {
   }
 }
 
-async function inWebView() {
-  await inApplicationPage(path, '__libraryBench', async (driver) => {
-    const bench = (call, ...args) =>
-      driver.executeScript(`return window.__libraryBench.${call};`, ...args);
-    const step = await driver.executeScript(TIMER_STEP);
-    console.log(`-- web view of ${APP_BINARY}, ${webKitVersion()}`);
-    console.log(`performance.now() step in the page: ${step} ms`);
+const mega = (chars) => `${(chars / 1e6).toFixed(2)} M characters`;
 
-    const heavy = await bench('runLibraryBench(arguments[0])', rounds);
-    console.log(module.formatLibraryBench(heavy));
-    const figure = (name, timing, baselineName, baseline) =>
-      recordFigure({
-        bench: 'library, web view',
-        figure: name,
-        value: timing.medianMs,
-        unit: 'ms',
-        baseline: { name: baselineName, value: baseline.medianMs },
-      });
-    figure(
-      'commit recordWatch, heavy library',
-      heavy.commits.recordWatch,
-      'text written',
-      heavy.writeText,
+await inApplicationPage(path, '__libraryBench', async (driver) => {
+  const bench = (call, ...args) =>
+    driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       Promise.resolve(window.__libraryBench.${call}).then(done, (e) => done({ thrown: String(e) }));`,
+      ...args,
     );
-    figure('validateLibrary, heavy library', heavy.validate, 'JSON.parse', heavy.parse);
-    if (heavy.saved) return;
+  const step = await driver.executeScript(TIMER_STEP);
+  console.log(`-- web view of ${APP_BINARY}, ${webKitVersion()}`);
+  console.log(`performance.now() step in the page: ${step} ms`);
 
-    const fit = await bench('largestStoredSize()');
-    console.log(
-      `-- largest library of the same proportions the web view's storage takes: ` +
-        `${(fit.storedChars / 1e6).toFixed(2)} M characters ` +
-        `(${((100 * fit.storedChars) / heavy.storedChars).toFixed(1)} % of the heavy one)`,
-    );
-    const largest = await bench('runLibraryBench(arguments[0], arguments[1])', rounds, fit.size);
-    console.log(module.formatLibraryBench(largest));
+  const heavy = await bench('runLibraryBench(arguments[0])', rounds);
+  if (heavy.thrown) throw new Error(heavy.thrown);
+  console.log(
+    await driver.executeScript(
+      'return window.__libraryBench.formatLibraryBench(arguments[0])',
+      heavy,
+    ),
+  );
+  for (const name of COMMITS) {
+    recordFigure({
+      bench: 'library, web view',
+      figure: `commit ${name}, 10,000 rows (page thread)`,
+      value: heavy.commits[name].medianMs,
+      unit: 'ms',
+      baseline: { name: '100-byte value written', value: heavy.writeValue.medianMs },
+      maxValue: COMMIT_GOAL_MS,
+    });
+  }
+  recordFigure({
+    bench: 'library, web view',
+    figure: 'loadLibrary, 10,000 rows',
+    value: heavy.load.medianMs,
+    unit: 'ms',
+    baseline: { name: 'records read', value: heavy.read.medianMs },
+    maxRatio: LOAD_GOAL_RATIO,
   });
-}
 
-await inWebView();
+  const ceiling = await bench('localStorageCeiling()');
+  console.log(
+    `-- largest library local storage took, as earlier versions kept it: ${mega(ceiling.storedChars)}`,
+  );
+  const factor = (LARGE_FACTOR * ceiling.storedChars) / heavy.storedChars;
+  const large = await bench('storeLarge(arguments[0])', factor);
+  if (large.thrown) throw new Error(large.thrown);
+  console.log(
+    `-- a library ${LARGE_FACTOR} times that: ${large.size.history} history rows, ` +
+      `${large.size.watchedEpisodeIds} watched ids, ${mega(large.storedChars)}; ` +
+      `written in ${(large.writeMs / 1000).toFixed(1)} s, loaded in ${(large.loadMs / 1000).toFixed(1)} s, ` +
+      `the same after the load: ${large.sameAfterLoad ? 'yes' : 'NO'}`,
+  );
+  recordFigure({
+    bench: 'library, web view',
+    figure: 'largest library stored and loaded again',
+    value: large.sameAfterLoad ? large.storedChars / 1e6 : 0,
+    unit: 'M chars',
+    baseline: { name: 'local storage ceiling', value: ceiling.storedChars / 1e6 },
+    minRatio: LARGE_FACTOR,
+  });
+});

@@ -1,3 +1,10 @@
+// The web view keeps the library in IndexedDB; each test starts with an empty one.
+import 'fake-indexeddb/auto';
+
+beforeEach(() => {
+  globalThis.indexedDB = new IDBFactory();
+});
+
 // The web view has Uint8Array.fromBase64; Node, under the tests, may not yet.
 if (!('fromBase64' in Uint8Array)) {
   Object.defineProperty(Uint8Array, 'fromBase64', {

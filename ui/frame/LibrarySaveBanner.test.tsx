@@ -1,5 +1,6 @@
-import { fireEvent, screen } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { LIBRARY_SAVE_FAILED_MESSAGE, loadLibrary } from '../../library/store.ts';
+import { failWrites } from '../../library/testStorage.ts';
 import { renderApp, stubFrameEnvironment } from '../testing/frame.tsx';
 
 vi.mock('../../bridge/updater.ts', () => ({
@@ -7,10 +8,10 @@ vi.mock('../../bridge/updater.ts', () => ({
   downloadAndInstall: vi.fn(),
 }));
 
-beforeEach(() => {
+beforeEach(async () => {
   stubFrameEnvironment();
   localStorage.clear();
-  loadLibrary();
+  await loadLibrary();
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -20,16 +21,14 @@ afterEach(() => {
 // The first render of the whole frame in a file is slow on a busy machine, hence the time-out.
 test('a failed library write is shown above every screen until a later write succeeds', async () => {
   const { navigate } = renderApp(['/settings']);
-  const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
-    throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-  });
+  const failing = failWrites();
   fireEvent.click(screen.getByRole('radio', { name: '720p' }));
-  expect(screen.getByRole('alert').textContent).toBe(LIBRARY_SAVE_FAILED_MESSAGE);
+  expect((await screen.findByRole('alert')).textContent).toBe(LIBRARY_SAVE_FAILED_MESSAGE);
   await navigate('/history');
   expect(screen.getByRole('alert').textContent).toBe(LIBRARY_SAVE_FAILED_MESSAGE);
 
-  setItem.mockRestore();
+  failing.mockRestore();
   await navigate('/settings');
   fireEvent.click(screen.getByRole('radio', { name: '480p' }));
-  expect(screen.queryByRole('alert')).toBeNull();
+  await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
 }, 15_000);

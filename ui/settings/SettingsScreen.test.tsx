@@ -247,7 +247,7 @@ describe('an unreadable library of an earlier start', () => {
 
   it('is offered as a file, and can be dropped once saved', async () => {
     localStorage.setItem(LIBRARY_STORAGE_KEY, unreadable);
-    loadLibrary();
+    await loadLibrary();
     vi.mocked(saveFileDialog).mockResolvedValueOnce(null);
     vi.mocked(saveFileDialog).mockResolvedValueOnce('/tmp/lama.json');
     const written = vi.mocked(writeTextFile).mockResolvedValue(undefined);
