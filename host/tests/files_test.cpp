@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -395,6 +396,30 @@ TEST(TextFilesAtShutdown, AWriteStillQueuedWhenTheQueueGoesIsAnsweredAndNotRun) 
   ASSERT_TRUE(written.answered());
   EXPECT_EQ(written.wait().error, bridge::kUnansweredText);
   EXPECT_EQ(read_file(backup), "lama");
+}
+
+// A task dropped at shutdown lets go of what it holds; what it holds may call the queue again
+// (a responder answering the page), which must find it unlocked and refuse the new task.
+TEST(WorkQueueAtShutdown, ADroppedTaskMayPostAsItIsLetGo) {
+  std::atomic<bool> ran_late = false;
+  support::PendingReply released;
+  {
+    WorkQueue work;
+    // Posts as it goes, then lets the busy worker finish.
+    struct PostsWhenLetGo {
+      WorkQueue& work;
+      std::atomic<bool>& ran_late;
+      bridge::Responder release;
+      ~PostsWhenLetGo() {
+        work.post([&flag = ran_late] { flag = true; });
+        release(bridge::Reply::failure("released"));
+      }
+    };
+    work.post([released] { released.wait(std::chrono::seconds(2)); });
+    work.post([held = std::make_shared<PostsWhenLetGo>(work, ran_late, released.responder())] {});
+  }
+  EXPECT_TRUE(released.answered());
+  EXPECT_FALSE(ran_late);
 }
 
 TEST(FileGrantsSet, GrantsFromOtherThreadsAreSeen) {

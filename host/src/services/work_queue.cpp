@@ -5,10 +5,12 @@ namespace sorvani::services {
 WorkQueue::WorkQueue() : thread_([this] { run(); }) {}
 
 WorkQueue::~WorkQueue() {
+  // The dropped tasks go outside the lock: letting one go may answer the page, which may post.
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    tasks_.clear();
+    dropped.swap(tasks_);
   }
   wake_.notify_all();
   thread_.join();
