@@ -16,6 +16,7 @@
 
 #include "bridge/bounded_json.hpp"
 #include "identity.hpp"
+#include "shell/gtk/main_thread.hpp"
 
 namespace sorvani::shell {
 namespace {
@@ -146,6 +147,30 @@ TEST_F(RunCall, ACallWhoseDocumentHasGoneIsNotRun) {
   stays = false;
   run_posted();
   EXPECT_TRUE(runs_.empty());
+}
+
+// What a reply holds is let go through the main thread, and never leaks when the main thread has
+// closed and drops the task instead of running it.
+TEST(ReleasedThrough, TheLastOwnerLetsGoThroughThePostedTaskEvenWhenItIsDropped) {
+  struct Counted {
+    int& gone;
+    ~Counted() { ++gone; }
+  };
+  int gone = 0;
+  std::vector<std::function<void()>> queued;
+  auto owner =
+      released_through([&](std::function<void()> task) { queued.push_back(std::move(task)); },
+                       std::make_unique<Counted>(gone));
+  owner.reset();
+  EXPECT_EQ(gone, 0);
+  ASSERT_EQ(queued.size(), 1u);
+  queued.front()();
+  queued.clear();
+  EXPECT_EQ(gone, 1);
+
+  auto dropped = released_through([](std::function<void()>) {}, std::make_unique<Counted>(gone));
+  dropped.reset();
+  EXPECT_EQ(gone, 2);
 }
 
 }  // namespace

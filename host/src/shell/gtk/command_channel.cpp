@@ -9,6 +9,7 @@
 #include "bridge/bounded_json.hpp"
 #include "bridge/limits.hpp"
 #include "bridge/reply.hpp"
+#include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/owned_bytes.hpp"
 
 namespace sorvani::shell {
@@ -161,12 +162,6 @@ class PendingReply {
         dispatcher_(dispatcher),
         document_(std::move(document)),
         serial_(document_->serial) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
-  }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
 
   // The document that made the call is still the one shown, at an address of the embedded origin.
   bool document_stays() const {
@@ -176,13 +171,22 @@ class PendingReply {
   void answer(std::string text) {
     if (!document_stays()) return;
     g_autoptr(GBytes) bytes = owned_bytes(std::move(text));
-    g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(context_, bytes);
-    webkit_script_message_reply_return_value(reply_, value);
+    g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(context_.get(), bytes);
+    webkit_script_message_reply_return_value(reply_.get(), value);
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const {
+      webkit_script_message_reply_unref(reply);
+    }
+  };
+  struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+  };
+
+  std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply_;
+  std::unique_ptr<JSCContext, ObjectUnref> context_;
   const bridge::Dispatcher& dispatcher_;
   std::shared_ptr<const MainDocument> document_;
   std::uint64_t serial_;
@@ -206,10 +210,9 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 
   // Let go on the main thread, wherever the command answered from.
   auto post = settings.post;
-  std::shared_ptr<PendingReply> pending(
-      new PendingReply(reply, jsc_value_get_context(message), *settings.dispatcher,
-                       settings.document),
-      [post](PendingReply* pending) { post([pending] { delete pending; }); });
+  std::shared_ptr<PendingReply> pending = released_through(
+      post, std::make_unique<PendingReply>(reply, jsc_value_get_context(message),
+                                           *settings.dispatcher, settings.document));
   // The reply's text is made where the command answered (a worker for the slow ones); only
   // handing it to the web engine needs the main thread.
   bridge::Responder respond = [pending, post](bridge::Reply result) {

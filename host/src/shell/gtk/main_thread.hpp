@@ -23,4 +23,14 @@ class MainThread : public std::enable_shared_from_this<MainThread> {
   std::atomic<bool> open_ = true;
 };
 
+// Shares `object` so that its last owner, on whichever thread, hands it to `post` to be let go on
+// the main thread. The posted task owns it: a task dropped unrun (after the loop ended) lets it go
+// where it is dropped, never leaks it.
+template <typename T, typename Post>
+std::shared_ptr<T> released_through(Post post, std::unique_ptr<T> object) {
+  return std::shared_ptr<T>(object.release(), [post = std::move(post)](T* last) {
+    post([owned = std::shared_ptr<T>(last)] {});
+  });
+}
+
 }  // namespace sorvani::shell
