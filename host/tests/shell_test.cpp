@@ -137,6 +137,25 @@ TEST_F(ShellTest, AWindowStillOpenAtExitIsDestroyedOnceWithTheShell) {
   drain_main_context();
 }
 
+TEST_F(ShellTest, AFileChooserStillOpenAtExitIsClosedAndLetsGoOfItsCallUnanswered) {
+  auto call = std::make_shared<int>();
+  std::weak_ptr<int> held = call;
+  bool answered = false;
+  EXPECT_EQ(run([&] {
+              shell_->create_window(window_settings());
+              shell_->choose_file_to_save(
+                  "daftar.json", {},
+                  [&answered, call = std::move(call)](auto) { answered = true; });
+              shell_->post([this] { shell_->exit(0); });
+            }),
+            0);
+  EXPECT_FALSE(held.expired());
+  shell_.reset();
+  drain_main_context();
+  EXPECT_TRUE(held.expired());
+  EXPECT_FALSE(answered);
+}
+
 TEST_F(ShellTest, EveryDocumentAWindowCommitsIsAnnouncedWithItsLabel) {
   WindowSettings settings = window_settings();
   settings.url = std::string(kEmbeddedOrigin) + "/?again";

@@ -279,12 +279,13 @@ std::optional<std::string> read_page_string(JSCValue* value) {
   return text;
 }
 
-void deliver_event(WebKitWebView* view, std::string_view event, const bridge::Json& payload) {
+void deliver_event(WebKitWebView* view, GCancellable* cancellable, std::string_view event,
+                   const bridge::Json& payload) {
   const std::string text = bridge::json_text(bridge::Json::array({event, payload}));
   const std::string script = std::string("typeof ") + kDeliver + " === 'function' && " + kDeliver +
                              "(" + bridge::json_text(text) + ")";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kWorld, nullptr, nullptr, nullptr,
-                                      nullptr);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kWorld, nullptr, cancellable,
+                                      nullptr, nullptr);
 }
 
 void open_command_channel(WebKitUserContentManager* content, CommandChannel channel) {

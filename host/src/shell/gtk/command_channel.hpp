@@ -60,7 +60,9 @@ void open_command_channel(WebKitUserContentManager* content, CommandChannel chan
 
 // Hands a host event to the top document of `view` over the channel, when that document is the
 // interface and has opened it: no other script, in the page or in a frame, hears or sends it.
-void deliver_event(WebKitWebView* view, std::string_view event, const bridge::Json& payload);
+// `cancellable` is the window's: cancelled as it goes.
+void deliver_event(WebKitWebView* view, GCancellable* cancellable, std::string_view event,
+                   const bridge::Json& payload);
 
 // A call as the channel read it: the command's name and its arguments' text, and who made it.
 struct PageCall {

@@ -129,6 +129,12 @@ class GtkShell final : public Shell {
   const std::optional<std::string>& activation_token() const { return activation_token_; }
 
  private:
+  // Shows a file chooser and answers `done` with what it picked; a chooser still open when the
+  // shell goes is destroyed with it, and `done` let go unanswered.
+  void run_chooser(GtkFileChooserNative* dialog, PathCallback done);
+  static void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data);
+  void close_chooser(GtkFileChooserNative* dialog);
+
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
@@ -144,6 +150,10 @@ class GtkShell final : public Shell {
   int exit_code_ = 0;
   bool quitting_ = false;
   std::optional<std::string> activation_token_;
+  // The file choosers on the screen, each with its response handler.
+  std::map<GtkFileChooserNative*, gulong> choosers_;
+  // Cancelled when the shell goes: the launches of the default handler still starting.
+  GCancellable* launches_ = g_cancellable_new();
 };
 
 class GtkWebWindow final : public Window {
@@ -219,6 +229,8 @@ class GtkWebWindow final : public Window {
   }
 
   ~GtkWebWindow() override {
+    g_cancellable_cancel(scripts_);
+    g_object_unref(scripts_);
     document_->view = nullptr;
     save_state_now();
     if (!window_) return;
@@ -242,7 +254,7 @@ class GtkWebWindow final : public Window {
 
   void emit(std::string_view event, const nlohmann::json& payload) override {
     if (!view_ || !shows_interface_) return;
-    deliver_event(view_, event, payload);
+    deliver_event(view_, scripts_, event, payload);
   }
 
   WebKitWebView* view() const { return view_; }
@@ -426,6 +438,8 @@ class GtkWebWindow final : public Window {
   WindowState state_;
   bool fullscreen_ = false;
   guint save_timer_ = 0;
+  // Cancelled when the window goes: the scripts it runs in its view.
+  GCancellable* scripts_ = g_cancellable_new();
 };
 
 GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
@@ -460,6 +474,10 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
 
 GtkShell::~GtkShell() {
   main_thread_->close();
+  g_cancellable_cancel(launches_);
+  g_object_unref(launches_);
+  // Their pages' calls are let go unanswered, before the windows they are modal to.
+  while (!choosers_.empty()) close_chooser(choosers_.begin()->first);
   // Taken out first: a window's destruction may still reach back into the shell.
   std::vector<std::unique_ptr<GtkWebWindow>> windows = std::move(windows_);
   windows.clear();
@@ -577,31 +595,47 @@ void start_in_documents(GtkFileChooser* chooser) {
   gtk_file_chooser_set_current_folder(chooser, usable ? documents : g_get_home_dir());
 }
 
-void run_chooser(GtkFileChooserNative* dialog, PathCallback done) {
-  auto* boxed = new PathCallback(std::move(done));
-  g_signal_connect(dialog, "response",
-                   G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
-                     std::unique_ptr<PathCallback> callback(static_cast<PathCallback*>(data));
-                     std::optional<PickedFile> picked;
-                     if (response == GTK_RESPONSE_ACCEPT) {
-                       if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-                         char* shown = g_filename_display_name(name);
-                         picked.emplace();
-                         picked->path = name;
-                         picked->shown = shown;
-                         g_free(shown);
-                         g_free(name);
-                       }
-                     }
-                     g_object_unref(native);
-                     (*callback)(std::move(picked));
-                   }),
-                   boxed);
+// A chooser on the screen and the call it answers.
+struct OpenChooser {
+  GtkShell* shell;
+  PathCallback done;
+};
+
+}  // namespace
+
+void GtkShell::run_chooser(GtkFileChooserNative* dialog, PathCallback done) {
+  // The box goes with the handler: when the chooser answers, or when it is closed unanswered.
+  const gulong handler = g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_chooser_response), new OpenChooser{this, std::move(done)},
+      +[](gpointer data, GClosure*) { delete static_cast<OpenChooser*>(data); }, GConnectFlags{});
+  choosers_.emplace(dialog, handler);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-}  // namespace
+void GtkShell::on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) {
+  auto* open = static_cast<OpenChooser*>(data);
+  PathCallback done = std::move(open->done);
+  std::optional<PickedFile> picked;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    g_autofree char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native));
+    if (name) {
+      g_autofree char* shown = g_filename_display_name(name);
+      picked = PickedFile{name, shown};
+    }
+  }
+  open->shell->close_chooser(GTK_FILE_CHOOSER_NATIVE(native));
+  done(std::move(picked));
+}
+
+void GtkShell::close_chooser(GtkFileChooserNative* dialog) {
+  const auto found = choosers_.find(dialog);
+  if (found == choosers_.end()) return;
+  g_signal_handler_disconnect(dialog, found->second);
+  choosers_.erase(found);
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+  g_object_unref(dialog);
+}
 
 void GtkShell::choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
@@ -660,12 +694,15 @@ void GtkShell::open_with_default_handler_async(
     std::function<void(std::optional<std::string>)> done;
   };
   g_app_info_launch_default_for_uri_async(
-      uri_of(target).c_str(), nullptr, nullptr,
+      uri_of(target).c_str(), nullptr, launches_,
       +[](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
         GError* error = nullptr;
         if (g_app_info_launch_default_for_uri_finish(result, &error)) {
           launch->done(std::nullopt);
+        } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+          // The shell has gone: the call is let go unanswered.
+          g_error_free(error);
         } else {
           launch->done(launch_failure(error, launch->target));
         }
