@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/gtk/command_channel.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_state.hpp"
+
+namespace sorvani::shell {
+
+class GtkShell;
+
+// A top-level window of the shell and the web view it holds, which shows the embedded interface
+// and nothing else.
+class GtkWebWindow final : public Window {
+ public:
+  GtkWebWindow(GtkShell& shell, const WindowSettings& settings, WebKitWebContext* context,
+               bool automation, const std::vector<std::span<const unsigned char>>& icon_pngs,
+               const std::filesystem::path& data_directory);
+  ~GtkWebWindow() override;
+
+  const std::string& label() const override { return label_; }
+  void present() override;
+  void emit(std::string_view event, const nlohmann::json& payload) override;
+
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return window_; }
+
+ private:
+  void set_icon(const std::vector<std::span<const unsigned char>>& pngs);
+  void paint_background(const GdkRGBA& colour);
+  void place(const WindowSettings& settings);
+  void step_history(int step);
+  void save_state_later();
+  void save_state_now();
+
+  static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer);
+
+  GtkShell& shell_;
+  std::string label_;
+  std::string url_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool shows_interface_ = false;
+  std::shared_ptr<MainDocument> document_ = std::make_shared<MainDocument>();
+  // The remembered window's file and its state as it stands; the timer of a write to come.
+  std::unique_ptr<WindowStateFile> state_file_;
+  WindowState state_;
+  bool fullscreen_ = false;
+  guint save_timer_ = 0;
+  // Cancelled when the window goes: the scripts it runs in its view.
+  GCancellable* scripts_ = g_cancellable_new();
+};
+
+}  // namespace sorvani::shell
