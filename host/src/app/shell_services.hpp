@@ -3,16 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/restart_request.hpp"
 #include "app/service.hpp"
 #include "updater/config.hpp"
 
 namespace sorvani::app {
-
-// Set by the restart command and by an installed update: the host starts its executable again
-// once the event loop has ended.
-struct RestartRequest {
-  bool requested = false;
-};
 
 // The services registered before the configuration is built, in this order: notifications,
 // link opener, HTTP requests, file dialogs, file system.
