@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
+#include "common/ascii.hpp"
 #include "permissions/permissions.hpp"
 #include "services/http/request.hpp"
 #include "services/http/response_head.hpp"
@@ -566,7 +567,7 @@ TEST_F(HttpServiceTest, ALimitOfNoRedirectsAnswersTheRedirectItself) {
   EXPECT_EQ(sent.value["url"], server_.url("/hop/1"));
   json location;
   for (const auto& pair : sent.value["headers"])
-    if (equals_ignoring_case(pair[0].get<std::string>(), "Location")) location = pair[1];
+    if (common::equals_ignoring_case(pair[0].get<std::string>(), "Location")) location = pair[1];
   EXPECT_EQ(location, "/hop/0");
 }
 

@@ -2,21 +2,14 @@
 
 #include <optional>
 
+#include "common/ascii.hpp"
+
 namespace sorvani::permissions {
 
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The scheme that begins `url` (ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) before a colon).
 std::optional<std::string_view> scheme_of(std::string_view url) {
@@ -46,7 +39,7 @@ bool url_matches(std::string_view pattern, std::string_view url) {
   std::string_view wanted =
       pattern.substr(0, pattern.size() - (with_host ? kAnyWithHost : kAny).size());
   std::optional<std::string_view> scheme = scheme_of(url);
-  if (!scheme || !equals_ignoring_case(*scheme, wanted)) return false;
+  if (!scheme || !common::equals_ignoring_case(*scheme, wanted)) return false;
   return !with_host || names_a_host(url.substr(scheme->size() + 1));
 }
 

@@ -7,13 +7,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+
+#include "common/ascii.hpp"
 
 namespace sorvani::testing {
 
@@ -161,7 +162,8 @@ void HeadCapture::serve(SSL_CTX* context) {
         std::size_t end = received.find("\r\n", start);
         std::string line = received.substr(start, end - start);
         captured_.head.push_back(line);
-        if (line.size() > 15 && strncasecmp(line.c_str(), "Content-Length:", 15) == 0)
+        if (line.size() > 15 &&
+            common::equals_ignoring_case(std::string_view(line).substr(0, 15), "Content-Length:"))
           body_size = std::stoul(line.substr(15));
         start = end + 2;
       }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/ascii.hpp"
+
 namespace sorvani::services::http {
 
 namespace {
@@ -44,7 +46,7 @@ HeaderList parse_headers(const nlohmann::json& value) {
     std::string text = pair[1].get<std::string>();
     if (!is_token(name) || !is_header_value(text)) malformed("headers", kExpected);
     for (std::string_view framing : kFramingHeaders) {
-      if (equals_ignoring_case(name, framing)) {
+      if (common::equals_ignoring_case(name, framing)) {
         malformed("headers", "no " + std::string(framing) + " (the host frames the request)");
       }
     }
@@ -76,7 +78,7 @@ std::optional<long> non_negative(const bridge::Args& args, std::string_view key)
 const std::pair<std::string, std::string>* find_header(const HeaderList& headers,
                                                        std::string_view name) {
   auto found = std::find_if(headers.begin(), headers.end(), [name](const auto& pair) {
-    return equals_ignoring_case(pair.first, name);
+    return common::equals_ignoring_case(pair.first, name);
   });
   return found == headers.end() ? nullptr : &*found;
 }
@@ -88,13 +90,6 @@ bool is_token(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
            kSymbols.find(c) != std::string_view::npos;
-  });
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
   });
 }
 
@@ -111,8 +106,8 @@ Request parse_request(const bridge::Args& args) {
 }
 
 bool sends_body(const Request& request) {
-  return !request.body.empty() || equals_ignoring_case(request.method, "POST") ||
-         equals_ignoring_case(request.method, "PUT");
+  return !request.body.empty() || common::equals_ignoring_case(request.method, "POST") ||
+         common::equals_ignoring_case(request.method, "PUT");
 }
 
 std::vector<std::string> header_lines(const Request& request, std::string_view origin,
@@ -121,7 +116,7 @@ std::vector<std::string> header_lines(const Request& request, std::string_view o
   for (const auto& [name, value] : request.headers) {
     if (!trim(value).empty()) {
       lines.push_back(name + ": " + value);
-    } else if (!equals_ignoring_case(name, "Origin")) {
+    } else if (!common::equals_ignoring_case(name, "Origin")) {
       lines.push_back(name + ";");
     }
   }

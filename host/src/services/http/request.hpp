@@ -46,8 +46,6 @@ bool sends_body(const Request& request);
 std::vector<std::string> header_lines(const Request& request, std::string_view origin,
                                       std::string_view user_agent);
 
-bool equals_ignoring_case(std::string_view a, std::string_view b);
-
 // Whether `text` is an HTTP token, the form of methods and header names.
 bool is_token(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii.hpp"
 #include "services/http/status.hpp"
 
 namespace sorvani::services::http {
@@ -51,7 +52,7 @@ bool HeadReader::take(std::string_view line) {
     // lines folded into it.
     in_field_ = colon != std::string_view::npos && is_token(name);
     if (!in_field_) return false;
-    if (equals_ignoring_case(name, "Location")) has_location_ = true;
+    if (common::equals_ignoring_case(name, "Location")) has_location_ = true;
     head_.headers.emplace_back(std::string(name), cleaned(line.substr(colon + 1), breaks_value));
   }
   return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/ascii.hpp"
 #include "services/http/transfer_loop.hpp"
 
 namespace sorvani::services::http {
@@ -76,7 +77,7 @@ Transfer::Transfer(std::shared_ptr<TransferLoop> loop, const Request& request,
                      static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (equals_ignoring_case(method, "HEAD")) {
+  } else if (common::equals_ignoring_case(method, "HEAD")) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     if (method != "HEAD") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method != "GET") {
