@@ -17,6 +17,7 @@
 
 #include "bridge/dispatcher.hpp"
 #include "common/ascii.hpp"
+#include "common/unique_fd.hpp"
 #include "permissions/permissions.hpp"
 #include "services/http/request.hpp"
 #include "services/http/response_head.hpp"
@@ -120,23 +121,17 @@ class SilentListener {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(fd_, 8) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (!fd_.valid() || bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(fd_.get(), 8) != 0 ||
+        getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
       throw std::runtime_error("cannot listen on 127.0.0.1");
     port_ = ntohs(address.sin_port);
   }
-  ~SilentListener() { close(fd_); }
-
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  bool contacted() const {
-    int connection = accept(fd_, nullptr, nullptr);
-    if (connection < 0) return false;
-    close(connection);
-    return true;
-  }
+  bool contacted() const { return common::UniqueFd(accept(fd_.get(), nullptr, nullptr)).valid(); }
 
  private:
-  int fd_;
+  common::UniqueFd fd_;
   int port_ = 0;
 };
 

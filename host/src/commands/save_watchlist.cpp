@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "commands/data_dir.hpp"
+#include "common/unique_fd.hpp"
 #include "services/work_queue.hpp"
 
 namespace sorvani::commands {
@@ -20,25 +21,17 @@ std::string os_error(int code) { return std::error_code(code, std::generic_categ
 // Writes `text` to `path` (created or truncated) and flushes it to the disk, so that the rename
 // that follows never exposes a file whose contents are not yet stored.
 std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error(errno);
+  common::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.valid()) return os_error(errno);
   std::size_t written = 0;
   while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    ssize_t n = ::write(file.get(), text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int code = errno;
-      ::close(fd);
-      return os_error(code);
-    }
+    if (n < 0) return os_error(errno);
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    int code = errno;
-    ::close(fd);
-    return os_error(code);
-  }
-  if (::close(fd) != 0) return os_error(errno);
+  if (::fsync(file.get()) != 0) return os_error(errno);
+  if (const int code = file.close()) return os_error(code);
   return std::nullopt;
 }
 

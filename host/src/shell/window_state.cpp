@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "common/unique_fd.hpp"
+
 namespace sorvani::shell {
 
 namespace {
@@ -46,15 +48,15 @@ long long overlap(const Rect& a, const Rect& b) {
 // Reads the whole of a regular file of at most `limit` bytes; nullopt for anything else. Opened
 // without waiting, so that a pipe or device put in its place holds nothing up.
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  const common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.valid()) return std::nullopt;
   std::optional<std::string> text;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     std::string read_so_far(limit + 1, '\0');
     std::size_t size = 0;
     for (;;) {
-      const ssize_t n = ::read(fd, read_so_far.data() + size, read_so_far.size() - size);
+      const ssize_t n = ::read(file.get(), read_so_far.data() + size, read_so_far.size() - size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         if (n == 0) text = read_so_far.substr(0, size);
@@ -64,7 +66,6 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, st
       if (size > limit) break;
     }
   }
-  ::close(fd);
   return text;
 }
 

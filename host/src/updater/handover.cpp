@@ -160,11 +160,12 @@ fs::path make_private_folder() {
 PackageFile::PackageFile(const std::string& url, const Config& config)
     : folder_(make_private_folder()), file_(folder_ / package_file_name(url, config)) {
 #ifdef _WIN32
-  fd_ = ::_wopen(file_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  fd_.reset(
+      ::_wopen(file_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE));
 #else
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  fd_.reset(::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
 #endif
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     std::string reason = std::strerror(errno);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
@@ -174,17 +175,16 @@ PackageFile::PackageFile(const std::string& url, const Config& config)
 }
 
 PackageFile::~PackageFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   if (keep_) return;
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }
 
 void PackageFile::finish_writing() {
-  int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0) {
+  if (const int code = fd_.close()) {
     throw UpdateError("the update package could not be written to " + file_.string() + ": " +
-                      std::strerror(errno));
+                      std::strerror(code));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/unique_fd.hpp"
 #include "updater/config.hpp"
 #include "updater/packagekit.hpp"
 
@@ -46,7 +47,7 @@ class PackageFile {
 
   const std::filesystem::path& path() const { return file_; }
   // Where the download writes, until finish_writing().
-  int descriptor() const { return fd_; }
+  int descriptor() const { return fd_.get(); }
   // Closes the file; throws UpdateError when what was written cannot be stored.
   void finish_writing();
   // Leaves the folder in place for the installer, which reads it after this process ends.
@@ -55,7 +56,7 @@ class PackageFile {
  private:
   std::filesystem::path folder_;
   std::filesystem::path file_;
-  int fd_ = -1;
+  common::UniqueFd fd_;
   bool keep_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/unique_fd.hpp"
 #include "updater/error.hpp"
 
 namespace sorvani::updater {
@@ -145,14 +146,6 @@ void check_signatures(const Signature& signature, const PublicKey& key,
 
 using Digest = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
 
-// Closes a descriptor at the end of its scope.
-struct OpenFile {
-  int fd = -1;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 [[noreturn]] void unreadable(const std::filesystem::path& file) {
   throw UpdateError("the downloaded package " + file.string() +
                     " cannot be read: " + std::strerror(errno));
@@ -174,15 +167,15 @@ void verify_file_signature(const std::filesystem::path& file,
                            std::string_view base64_signature_file, const PublicKey& key) {
   Signature signature = parse_signature(base64_signature_file);
   check_key_id(signature, key);
-  OpenFile in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  common::UniqueFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
-  if (in.fd < 0 || ::fstat(in.fd, &status) != 0) unreadable(file);
+  if (!in.valid() || ::fstat(in.get(), &status) != 0) unreadable(file);
   auto size = static_cast<std::size_t>(status.st_size);
   if (!signature.prehashed) {
     // A signature over the whole data needs all of it at once: read through a mapping, which
     // the system pages in and out, never a copy in memory.
     if (size == 0) return check_signatures(signature, key, {});
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in.fd, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in.get(), 0);
     if (mapped == MAP_FAILED) unreadable(file);
     try {
       check_signatures(signature, key, {static_cast<const std::uint8_t*>(mapped), size});
@@ -197,7 +190,7 @@ void verify_file_signature(const std::filesystem::path& file,
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
   std::vector<std::uint8_t> buffer(1 << 16);
   for (;;) {
-    ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) unreadable(file);
     if (n == 0) break;

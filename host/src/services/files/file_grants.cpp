@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/unique_fd.hpp"
+
 namespace sorvani::services {
 
 namespace {
@@ -16,17 +18,15 @@ std::string key_of(std::string_view shown) {
 
 }  // namespace
 
-GrantedFile::~GrantedFile() { ::close(folder_); }
-
 bool FileGrants::grant(const std::filesystem::path& path, const std::string& shown) {
   std::string key = key_of(shown);
   std::filesystem::path name = path.filename();
   if (key.empty() || !path.is_absolute() || name.empty() || name == "." || name == "..") {
     return false;
   }
-  int folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  auto file = std::make_shared<const GrantedFile>(folder, name.string());
+  common::UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return false;
+  auto file = std::make_shared<const GrantedFile>(std::move(folder), name.string());
   std::lock_guard lock(mutex_);
   granted_.insert_or_assign(std::move(key), std::move(file));
   return true;

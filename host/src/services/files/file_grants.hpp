@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/unique_fd.hpp"
+
 namespace sorvani::services {
 
 // A file the user picked: the folder it was picked in, held open since the pick, and its name
@@ -14,18 +16,16 @@ namespace sorvani::services {
 // folder's path afterwards (a folder moved away, another put in its place, a link).
 class GrantedFile {
  public:
-  GrantedFile(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
-  ~GrantedFile();
-  GrantedFile(const GrantedFile&) = delete;
-  GrantedFile& operator=(const GrantedFile&) = delete;
+  GrantedFile(common::UniqueFd folder, std::string name)
+      : folder_(std::move(folder)), name_(std::move(name)) {}
 
   // A descriptor of the folder (opened with O_PATH), for openat().
-  int folder() const { return folder_; }
+  int folder() const { return folder_.get(); }
   // The file's name in the folder, as the system spells it.
   const std::string& name() const { return name_; }
 
  private:
-  int folder_;
+  common::UniqueFd folder_;
   std::string name_;
 };
 

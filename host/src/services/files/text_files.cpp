@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/unique_fd.hpp"
+
 namespace sorvani::services {
 
 namespace {
@@ -31,25 +33,23 @@ bridge::Reply forbidden(const std::string& path) {
   return bridge::Reply::failure("forbidden path: " + path);
 }
 
-// An open file, closed at the end of its scope.
+// An open file and its size.
 struct Descriptor {
-  int fd = -1;
+  common::UniqueFd fd;
   std::uint64_t size = 0;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 // Opens the granted file itself: never through a link put in its place (refused like any path
 // that is not granted), never a device or pipe that could keep the worker waiting.
 bridge::Reply open_granted(const GrantedFile& file, int flags, const char* action,
                            const std::string& shown, Descriptor& out) {
-  out.fd = ::openat(file.folder(), file.name().c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                    0666);
-  if (out.fd < 0 && errno == ELOOP) return forbidden(shown);
-  if (out.fd < 0) return bridge::Reply::failure(failure_text(action, shown, system_text(errno)));
+  out.fd.reset(::openat(file.folder(), file.name().c_str(),
+                        flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+  if (!out.fd.valid() && errno == ELOOP) return forbidden(shown);
+  if (!out.fd.valid())
+    return bridge::Reply::failure(failure_text(action, shown, system_text(errno)));
   struct stat status {};
-  if (::fstat(out.fd, &status) != 0) {
+  if (::fstat(out.fd.get(), &status) != 0) {
     return bridge::Reply::failure(failure_text(action, shown, system_text(errno)));
   }
   if (!S_ISREG(status.st_mode)) {
@@ -70,7 +70,7 @@ bridge::Reply read_file(const GrantedFile& file, const std::string& shown) {
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[65536];
   for (;;) {
-    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    ssize_t n = ::read(in.fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return bridge::Reply::failure(failure_text("read", shown, system_text(errno)));
     if (n == 0) break;
@@ -114,9 +114,9 @@ class Temporary {
       char name[32];
       std::snprintf(name, sizeof name, ".sorvani-%016llx.tmp",
                     static_cast<unsigned long long>(random));
-      file_.fd =
-          ::openat(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (file_.fd >= 0) {
+      file_.reset(
+          ::openat(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (file_.valid()) {
         name_ = name;
         return 0;
       }
@@ -125,14 +125,10 @@ class Temporary {
     return EEXIST;
   }
 
-  int fd() const { return file_.fd; }
+  int fd() const { return file_.get(); }
 
   // Closes the written file; 0 or the error number of the last write the system reports.
-  int close() {
-    int fd = file_.fd;
-    file_.fd = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
+  int close() { return file_.close(); }
 
   // Gives the file the name `name` in the folder, replacing what had it; 0 or the error number.
   int rename_to(const std::string& name) {
@@ -145,7 +141,7 @@ class Temporary {
   static constexpr int kAttempts = 8;
 
   int folder_;
-  Descriptor file_;
+  common::UniqueFd file_;
   std::string name_;
   bool renamed_ = false;
 };
@@ -154,9 +150,8 @@ class Temporary {
 // reader already, and should the rename not reach the disk before a crash, the old file is
 // there whole.
 void sync_folder(int folder) {
-  Descriptor opened;
-  opened.fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (opened.fd >= 0) ::fsync(opened.fd);
+  const common::UniqueFd opened(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened.valid()) ::fsync(opened.get());
 }
 
 // The text is written to a new file in the granted folder, flushed to the disk, and only then
