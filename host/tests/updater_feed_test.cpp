@@ -128,14 +128,11 @@ class UpdaterService : public ::testing::Test {
     dispatcher_.set_authoriser(
         [](const bridge::Caller&, std::string_view) { return std::nullopt; });
     UpdaterDeps deps{
-        .installers =
-            {
-                .install_with_system = [this](
-                                           const fs::path& package,
-                                           const std::atomic<bool>&) { return install(package); },
-                .open_with_default_handler = [this](const std::string& path) { return open(path); },
-            },
-        .exit_application = [this](int code) { ending_.set_value("exit " + std::to_string(code)); },
+        .installers = {
+            .install_with_system = [this](const fs::path& package,
+                                          const std::atomic<bool>&) { return install(package); },
+            .open_with_default_handler = [this](const std::string& path) { return open(path); },
+        },
         .restart_application = [this] { ending_.set_value("restart"); },
         .config = compiled_config(),
     };

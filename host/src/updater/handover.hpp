@@ -18,7 +18,7 @@ using OpenWithDefaultHandler = std::function<std::optional<std::string>(const st
 using InstallWithSystem = std::function<SystemInstall(const std::filesystem::path& package,
                                                       const std::atomic<bool>& stopping)>;
 
-// The ways a verified package is installed on Linux, tried in this order.
+// The ways a verified package is installed, tried in this order.
 struct Installers {
   InstallWithSystem install_with_system;
   OpenWithDefaultHandler open_with_default_handler;
@@ -26,8 +26,6 @@ struct Installers {
 
 // Where a verified package went.
 enum class HandedOver {
-  // Windows: the installer runs and starts the new version itself; the application ends.
-  installer_started,
   // Installed by the system's package manager: the application starts the new version.
   installed,
   // Opened with the desktop's default handler, where the user finishes the installation.
@@ -60,11 +58,10 @@ class PackageFile {
   bool keep_ = false;
 };
 
-// Installs a verified package: on Windows by starting the installer with the arguments for its
-// kind; elsewhere through the system's package manager, waiting for it, or where there is none
-// by opening the package with the desktop's default handler. Throws UpdateError when the
-// installation fails or cannot be started.
-HandedOver hand_over(const std::filesystem::path& package, const Config& config,
-                     const Installers& installers, const std::atomic<bool>& stopping);
+// Installs a verified package through the system's package manager, waiting for it, or where
+// there is none by opening the package with the desktop's default handler. Throws UpdateError
+// when the installation fails or cannot be started.
+HandedOver hand_over(const std::filesystem::path& package, const Installers& installers,
+                     const std::atomic<bool>& stopping);
 
 }  // namespace sorvani::updater

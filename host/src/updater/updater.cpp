@@ -144,16 +144,12 @@ void Updater::fetch_package(Handle& handle) {
 void Updater::install_package(Handle& handle, const bridge::Responder& respond) {
   auto package = handle.package();
   if (!package) throw UpdateError("the update has not been downloaded");
-  switch (hand_over(package->path(), deps_.config, deps_.installers, stopping_)) {
+  switch (hand_over(package->path(), deps_.installers, stopping_)) {
     case HandedOver::opened_on_desktop:
       // The desktop's installer reads the package after this call.
       package->keep();
       respond(bridge::Reply::json({{"handedTo", "desktop"}}));
       return;
-    case HandedOver::installer_started:
-      package->keep();
-      deps_.exit_application(0);
-      break;
     case HandedOver::installed:
       deps_.restart_application();
       break;

@@ -21,10 +21,8 @@ namespace sorvani::updater {
 // What the updater needs from the application. The functions are called on the updater's
 // worker thread, never on the main thread.
 struct UpdaterDeps {
-  // How a verified package is installed (not used by Windows builds, which start the installer).
+  // How a verified package is installed.
   Installers installers;
-  // Asks the application to end with this exit code.
-  std::function<void(int code)> exit_application;
   // Asks the application to end and start its executable again, now the new version.
   std::function<void()> restart_application;
   Config config = compiled_config();
@@ -32,8 +30,8 @@ struct UpdaterDeps {
 
 // The updater's work: check the feed, download and verify a release's package, install it.
 // Every operation runs on the updater's own worker thread, one after another, and answers
-// through its responder. A successful installation asks the application to exit (Windows) or to
-// start the new version, and leaves its call unanswered: the process is ending. A package
+// through its responder. A successful installation asks the application to start the new
+// version, and leaves its call unanswered: the process is ending. A package
 // opened on the desktop instead answers {handedTo: "desktop"}: the user finishes there.
 class Updater {
  public:

@@ -26,8 +26,6 @@ class UpdaterService final : public Service {
                       return shell.open_with_default_handler(path);
                     },
             },
-        .exit_application =
-            [&shell](int code) { shell.post([&shell, code] { shell.exit(code); }); },
         .restart_application = [&shell,
                                 this] { shell.post([&shell, this] { restart(shell, request_); }); },
         .config = config_,
