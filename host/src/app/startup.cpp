@@ -1,10 +1,6 @@
 #include "app/startup.hpp"
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +11,8 @@
 #include "assets/asset_lookup.hpp"
 #include "bridge/dispatcher.hpp"
 #include "identity.hpp"
+#include "platform/large_stack.hpp"
+#include "platform/process.hpp"
 #include "services/resources/resource_table.hpp"
 #include "shell/shell.hpp"
 #include "updater/config.hpp"
@@ -25,7 +23,7 @@ std::variant<AppConfig, int> configure(const std::function<AppConfig()>& build,
                                        std::size_t stack_size) {
   std::optional<AppConfig> config;
   try {
-    if (!run_on_large_stack([&] { config = build(); }, stack_size)) {
+    if (!platform::run_on_large_stack([&] { config = build(); }, stack_size)) {
       std::fputs("unable to create thread with 8MiB stack\n", stderr);
       return kConfigFailureExitCode;
     }
@@ -59,10 +57,8 @@ shell::ShellSettings shell_settings(const AppConfig& config, bridge::Dispatcher&
 
 int run_application(char** argv, const std::optional<TestRelease>& test_release) {
   // The executable's path, read now: an update may replace the file, and a restart then starts
-  // the new one, where /proc/self/exe would still name this process's own, replaced, program.
-  std::error_code unreadable;
-  std::string executable = std::filesystem::read_symlink("/proc/self/exe", unreadable).string();
-  if (unreadable) executable = "/proc/self/exe";
+  // the new one, where the process's own name for it would still be the replaced program.
+  const std::filesystem::path executable = platform::own_executable();
 
   // 1. The services, in their order of registration.
   std::vector<std::unique_ptr<Service>> services = standard_services();
@@ -141,9 +137,8 @@ int run_application(char** argv, const std::optional<TestRelease>& test_release)
   if (restart.requested) {
     // A new process takes over; this one ends normally, so the web engine's helper processes
     // end and are reaped with it rather than lingering in the new program.
-    pid_t successor = 0;
-    if (int error = posix_spawn(&successor, executable.c_str(), nullptr, nullptr, argv, environ)) {
-      std::fprintf(stderr, "restart failed: %s\n", std::strerror(error));
+    if (auto failure = platform::start_process(executable, argv)) {
+      std::fprintf(stderr, "restart failed: %s\n", failure->c_str());
       return 1;
     }
   }

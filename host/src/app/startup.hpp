@@ -7,12 +7,12 @@
 #include <variant>
 
 #include "app/config.hpp"
-#include "app/config_thread.hpp"
 
 namespace sorvani::app {
 
 inline constexpr int kConfigFailureExitCode = 101;
 inline constexpr int kStartupFailureExitCode = 1;
+inline constexpr std::size_t kConfigStackSize = 8 * 1024 * 1024;
 
 // Builds the configuration on its own thread; the exit code instead when that fails (the
 // reason is printed to standard error).

@@ -1,43 +1,12 @@
 #include "commands/data_dir.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <vector>
-
 #include "identity.hpp"
+#include "platform/user_folders.hpp"
 
 namespace sorvani::commands {
 
-namespace {
-
-std::optional<std::filesystem::path> absolute_from_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  std::filesystem::path path(value);
-  if (!path.is_absolute()) return std::nullopt;
-  return path;
-}
-
-std::optional<std::filesystem::path> home_directory() {
-  if (auto home = absolute_from_env("HOME")) return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-      !found->pw_dir || found->pw_dir[0] != '/') {
-    return std::nullopt;
-  }
-  return std::filesystem::path(found->pw_dir);
-}
-
-}  // namespace
-
 DataDirectory data_directory() {
-  if (auto data_home = absolute_from_env("XDG_DATA_HOME")) return {*data_home / kIdentifier, {}};
-  if (auto home = home_directory()) return {*home / ".local" / "share" / kIdentifier, {}};
+  if (auto data_home = platform::user_data_home()) return {*data_home / kIdentifier, {}};
   return {std::nullopt, "the home directory of the current user cannot be found"};
 }
 

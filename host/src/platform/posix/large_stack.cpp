@@ -1,10 +1,10 @@
-#include "app/config_thread.hpp"
+#include "platform/large_stack.hpp"
 
 #include <pthread.h>
 
 #include <exception>
 
-namespace sorvani::app {
+namespace sorvani::platform {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool run_on_large_stack(const std::function<void()>& work, std::size_t stack_siz
   return true;
 }
 
-}  // namespace sorvani::app
+}  // namespace sorvani::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace sorvani::platform {
+
+// The folder where the user's applications keep their data, each in a folder of its own; nullopt
+// when the user's home cannot be found. Nothing is created.
+std::optional<std::filesystem::path> user_data_home();
+
+}  // namespace sorvani::platform
