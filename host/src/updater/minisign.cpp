@@ -1,10 +1,6 @@
 #include "updater/minisign.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/unique_fd.hpp"
+#include "platform/file_reading.hpp"
 #include "updater/error.hpp"
 
 namespace sorvani::updater {
@@ -146,9 +142,9 @@ void check_signatures(const Signature& signature, const PublicKey& key,
 
 using Digest = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
 
-[[noreturn]] void unreadable(const std::filesystem::path& file) {
+[[noreturn]] void unreadable(const std::filesystem::path& file, int error) {
   throw UpdateError("the downloaded package " + file.string() +
-                    " cannot be read: " + std::strerror(errno));
+                    " cannot be read: " + std::strerror(error));
 }
 
 }  // namespace
@@ -167,35 +163,20 @@ void verify_file_signature(const std::filesystem::path& file,
                            std::string_view base64_signature_file, const PublicKey& key) {
   Signature signature = parse_signature(base64_signature_file);
   check_key_id(signature, key);
-  common::UniqueFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
-  if (!in.valid() || ::fstat(in.get(), &status) != 0) unreadable(file);
-  auto size = static_cast<std::size_t>(status.st_size);
   if (!signature.prehashed) {
-    // A signature over the whole data needs all of it at once: read through a mapping, which
-    // the system pages in and out, never a copy in memory.
-    if (size == 0) return check_signatures(signature, key, {});
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in.get(), 0);
-    if (mapped == MAP_FAILED) unreadable(file);
-    try {
-      check_signatures(signature, key, {static_cast<const std::uint8_t*>(mapped), size});
-    } catch (...) {
-      ::munmap(mapped, size);
-      throw;
-    }
-    ::munmap(mapped, size);
+    // A signature over the whole data needs all of it at once: read through a mapping, never a
+    // copy in memory.
+    const int error = platform::with_mapped_file(
+        file, [&](platform::Bytes data) { check_signatures(signature, key, data); });
+    if (error) unreadable(file, error);
     return;
   }
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  std::vector<std::uint8_t> buffer(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) unreadable(file);
-    if (n == 0) break;
-    crypto_generichash_update(&state, buffer.data(), static_cast<std::size_t>(n));
-  }
+  const int error = platform::read_in_pieces(file, [&state](platform::Bytes piece) {
+    crypto_generichash_update(&state, piece.data(), piece.size());
+  });
+  if (error) unreadable(file, error);
   Digest digest;
   crypto_generichash_final(&state, digest.data(), digest.size());
   check_signatures(signature, key, digest);
