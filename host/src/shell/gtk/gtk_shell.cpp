@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/process.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/window.hpp"
 
@@ -21,16 +22,10 @@ namespace fs = std::filesystem;
 // WebKitWebDriver sets this variable for the browser it starts; automation is allowed then only.
 constexpr const char* kAutomationSignal = "WEBKIT_INSPECTOR_SERVER";
 
-fs::path executable_path() {
-  std::error_code error;
-  return fs::read_symlink("/proc/self/exe", error);
-}
-
 // A build run from its build tree: the executable sits beside the build's CMakeCache.txt.
 bool is_development_build() {
-  fs::path exe = executable_path();
   std::error_code error;
-  return !exe.empty() && fs::exists(exe.parent_path() / "CMakeCache.txt", error);
+  return fs::exists(platform::own_executable().parent_path() / "CMakeCache.txt", error);
 }
 
 }  // namespace
