@@ -1,10 +1,5 @@
 #include "services/files/file_grants.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "common/unique_fd.hpp"
-
 namespace sorvani::services {
 
 namespace {
@@ -24,8 +19,8 @@ bool FileGrants::grant(const std::filesystem::path& path, const std::string& sho
   if (key.empty() || !path.is_absolute() || name.empty() || name == "." || name == "..") {
     return false;
   }
-  common::UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return false;
+  platform::HeldFolder folder(path.parent_path());
+  if (!folder.held()) return false;
   auto file = std::make_shared<const GrantedFile>(std::move(folder), name.string());
   std::lock_guard lock(mutex_);
   granted_.insert_or_assign(std::move(key), std::move(file));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/unique_fd.hpp"
+#include "platform/held_folder.hpp"
 
 namespace sorvani::services {
 
@@ -16,16 +16,15 @@ namespace sorvani::services {
 // folder's path afterwards (a folder moved away, another put in its place, a link).
 class GrantedFile {
  public:
-  GrantedFile(common::UniqueFd folder, std::string name)
+  GrantedFile(platform::HeldFolder folder, std::string name)
       : folder_(std::move(folder)), name_(std::move(name)) {}
 
-  // A descriptor of the folder (opened with O_PATH), for openat().
-  int folder() const { return folder_.get(); }
+  const platform::HeldFolder& folder() const { return folder_; }
   // The file's name in the folder, as the system spells it.
   const std::string& name() const { return name_; }
 
  private:
-  common::UniqueFd folder_;
+  platform::HeldFolder folder_;
   std::string name_;
 };
 
