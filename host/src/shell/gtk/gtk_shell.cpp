@@ -11,7 +11,6 @@
 
 #include "platform/process.hpp"
 #include "shell/gtk/asset_scheme.hpp"
-#include "shell/gtk/window.hpp"
 
 namespace sorvani::shell {
 

@@ -14,15 +14,14 @@
 #include "shell/gtk/command_channel.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/notifications.hpp"
+#include "shell/gtk/window.hpp"
 #include "shell/shell.hpp"
 
 namespace sorvani::shell {
 
-class GtkWebWindow;
-
 // The shell on GTK and WebKitGTK: its windows (window.cpp), its file choosers (dialogs.cpp) and
 // its launches of the desktop's default handler (opener.cpp).
-class GtkShell final : public Shell {
+class GtkShell final : public Shell, public WindowOwner {
  public:
   explicit GtkShell(ShellSettings settings);
   ~GtkShell() override;
@@ -42,18 +41,14 @@ class GtkShell final : public Shell {
   void notify(const std::string& title, const std::string& body, std::function<void()> on_activate,
               std::function<void(std::optional<std::string>)> done) override;
 
-  void window_destroyed(GtkWebWindow* window);
-  bool is_embedded(std::string_view uri) const;
-  // A new window's content manager: the command channel, which runs the page scripts, for the
-  // window whose main frame `document` follows.
+  void window_destroyed(GtkWebWindow* window) override;
+  bool is_embedded(std::string_view uri) const override;
   WebKitUserContentManager* content_for(const std::string& window_label,
-                                        std::shared_ptr<const MainDocument> document);
-  void foreign_navigation(const std::string& uri) const;
-  void new_document(const std::string& window_label) const;
+                                        std::shared_ptr<const MainDocument> document) override;
+  void foreign_navigation(const std::string& uri) const override;
+  void new_document(const std::string& window_label) const override;
+  const std::optional<std::string>& activation_token() const override { return activation_token_; }
   GtkWindow* parent_window() const;
-  // The desktop's token for the activation now running, which lets a window presented by it take
-  // the focus.
-  const std::optional<std::string>& activation_token() const { return activation_token_; }
 
  private:
   // Shows a file chooser and answers `done` with what it picked; a chooser still open when the

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "shell/gtk/command_channel.hpp"
-#include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/rendering.hpp"
 
 namespace sorvani::shell {
@@ -73,7 +72,7 @@ GdkPixbuf* pixbuf_from_png(std::span<const unsigned char> png) {
 
 }  // namespace
 
-GtkWebWindow::GtkWebWindow(GtkShell& shell, const WindowSettings& settings,
+GtkWebWindow::GtkWebWindow(WindowOwner& shell, const WindowSettings& settings,
                            WebKitWebContext* context, bool automation,
                            const std::vector<std::span<const unsigned char>>& icon_pngs,
                            const std::filesystem::path& data_directory)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,13 +17,36 @@
 
 namespace sorvani::shell {
 
-class GtkShell;
+class GtkWebWindow;
+
+// What a window asks of the shell that owns it.
+class WindowOwner {
+ public:
+  // Whether `uri` is an address of the embedded interface.
+  virtual bool is_embedded(std::string_view uri) const = 0;
+  // A new window's content manager: the command channel, which runs the page scripts, for the
+  // window whose main frame `document` follows.
+  virtual WebKitUserContentManager* content_for(const std::string& window_label,
+                                                std::shared_ptr<const MainDocument> document) = 0;
+  // The main frame was asked to go to an address that is not the interface's.
+  virtual void foreign_navigation(const std::string& uri) const = 0;
+  // The window's main frame committed a new document.
+  virtual void new_document(const std::string& window_label) const = 0;
+  // The window was closed on the screen.
+  virtual void window_destroyed(GtkWebWindow* window) = 0;
+  // The desktop's token for the activation now running, which lets a window presented by it take
+  // the focus.
+  virtual const std::optional<std::string>& activation_token() const = 0;
+
+ protected:
+  ~WindowOwner() = default;
+};
 
 // A top-level window of the shell and the web view it holds, which shows the embedded interface
 // and nothing else.
 class GtkWebWindow final : public Window {
  public:
-  GtkWebWindow(GtkShell& shell, const WindowSettings& settings, WebKitWebContext* context,
+  GtkWebWindow(WindowOwner& shell, const WindowSettings& settings, WebKitWebContext* context,
                bool automation, const std::vector<std::span<const unsigned char>>& icon_pngs,
                const std::filesystem::path& data_directory);
   ~GtkWebWindow() override;
@@ -51,7 +75,7 @@ class GtkWebWindow final : public Window {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer);
 
-  GtkShell& shell_;
+  WindowOwner& shell_;
   std::string label_;
   std::string url_;
   GtkWindow* window_ = nullptr;
