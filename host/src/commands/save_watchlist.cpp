@@ -23,12 +23,8 @@ std::string os_error(int code) { return std::error_code(code, std::generic_categ
 std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view text) {
   common::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.valid()) return os_error(errno);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(file.get(), text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_error(errno);
-    written += static_cast<std::size_t>(n);
+  if (const int code = common::write_all(file.get(), text.data(), text.size())) {
+    return os_error(code);
   }
   if (::fsync(file.get()) != 0) return os_error(errno);
   if (const int code = file.close()) return os_error(code);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 namespace sorvani::common {
@@ -40,5 +41,21 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes all `size` bytes at `data` to `fd`, however many writes that takes; 0 or the error
+// number.
+inline int write_all(int fd, const void* data, std::size_t size) {
+  const auto* next = static_cast<const std::byte*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, next, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    // A write that takes nothing would take nothing again.
+    if (n == 0) return EIO;
+    next += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
 
 }  // namespace sorvani::common

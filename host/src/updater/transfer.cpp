@@ -1,13 +1,12 @@
 #include "updater/transfer.hpp"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "common/unique_fd.hpp"
 #include "updater/error.hpp"
 
 namespace sorvani::updater {
@@ -132,14 +131,7 @@ HttpAnswer https_get(const std::string& url, const char* accept, const std::stri
 long https_download(const std::string& url, const char* accept, const std::string& user_agent,
                     const std::atomic<bool>& cancelled, std::uint64_t max_body, int fd) {
   BodyWriter write = [fd](const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return common::write_all(fd, data, size) == 0;
   };
   return perform_get(url, accept, user_agent, cancelled, max_body, write);
 }

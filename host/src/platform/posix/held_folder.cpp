@@ -12,18 +12,6 @@ namespace sorvani::platform {
 
 namespace {
 
-// Writes all of `text`; 0 or the error number.
-int write_all(int fd, std::string_view text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    written += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 // A new file beside the one that is to take its name. Removed at the end of its scope unless it
 // took the name.
 class Temporary {
@@ -144,7 +132,7 @@ int HeldFolder::replace(const std::string& name, std::string_view text,
   Temporary temporary(folder_.get());
   int error = temporary.create(prefix);
   if (!error && mode && ::fchmod(temporary.fd(), static_cast<mode_t>(*mode)) != 0) error = errno;
-  if (!error) error = write_all(temporary.fd(), text);
+  if (!error) error = common::write_all(temporary.fd(), text.data(), text.size());
   if (!error && ::fsync(temporary.fd()) != 0) error = errno;
   if (!error) error = temporary.close();
   if (!error) error = temporary.rename_to(name);
