@@ -16,15 +16,15 @@ import {
   until,
   waitForChooser,
 } from '../support/fileChooser.mjs';
+import { storedLibrary } from '../support/library.mjs';
 import { withEngine } from '../support/probe.mjs';
 
 const ARTIFACTS = 'e2e/artifacts';
-const STORAGE_KEY = 'tayora:library';
 
 // Each probe load is a fresh copy of the library modules, so each step first reads the stored
 // library, as the interface does at start-up.
 const library = (driver, body, ...args) =>
-  withEngine(driver, `const lib = probe.library; lib.loadLibrary(); ${body}`, ...args);
+  withEngine(driver, `const lib = probe.library; await lib.loadLibrary(); ${body}`, ...args);
 
 /** Starts a backup action without waiting for it; its outcome lands on window.__backupOutcome. */
 async function startAction(driver, action) {
@@ -39,9 +39,6 @@ async function startAction(driver, action) {
 
 const outcome = (driver) =>
   until('the backup outcome', () => driver.executeScript('return window.__backupOutcome'));
-
-const storedLibrary = async (driver) =>
-  JSON.parse(await driver.executeScript('return localStorage.getItem(arguments[0])', STORAGE_KEY));
 
 test('the library travels through a backup file picked in the desktop file choosers', async (t) => {
   const folder = mkdtempSync(join(tmpdir(), 'sorvani-backup-'));

@@ -13,6 +13,7 @@ import {
   resetFixtures,
 } from '../support/fixtures.mjs';
 import { click, findByText, screenshots, until } from '../support/page.mjs';
+import { storedLibrary } from '../support/library.mjs';
 
 const WAIT = 20000;
 const HOURS = 3_600_000;
@@ -89,8 +90,7 @@ const location = async (driver) => {
   return url.pathname + url.search;
 };
 
-const library = (driver) =>
-  driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library') ?? 'null')");
+const library = (driver) => storedLibrary(driver);
 
 const heading = (driver) =>
   driver.executeScript("return document.querySelector('h1')?.textContent.trim() ?? null");

@@ -17,13 +17,17 @@ import {
   waitForChooser,
 } from '../support/fileChooser.mjs';
 import { pointSourcesAtFixtures } from '../support/fixtures.mjs';
+import { storedLibrary } from '../support/library.mjs';
 
 const ARTIFACTS = 'build/artifacts';
 const STORAGE_KEY = 'tayora:library';
 const REJECTED_KEY = 'tayora:library-rejected';
 
-const stored = (driver, key = STORAGE_KEY) =>
-  driver.executeScript('return localStorage.getItem(arguments[0])', key);
+/** The stored library's JSON text, or the text of a local-storage key. */
+const stored = async (driver, key = STORAGE_KEY) =>
+  key === STORAGE_KEY
+    ? JSON.stringify(await storedLibrary(driver))
+    : driver.executeScript('return localStorage.getItem(arguments[0])', key);
 
 /** The text of the first element matching `css`, trimmed, or null. */
 const textOf = (driver, css) =>
@@ -284,22 +288,30 @@ test('a library that storage cannot take is announced until a write succeeds', a
     await resizeTo(driver, 1100, 700);
     await openFromRail(driver, '/settings');
     await waitForText(driver, 'h1', 'Pengaturan');
-    // Fill the web view's storage to the brim, so that the library, not yet stored, cannot join.
-    const filled = await driver.executeScript(`
-      let count = 0;
-      for (const size of [1 << 20, 1 << 16, 1 << 12, 1 << 8, 1 << 4]) {
-        for (;;) {
-          try {
-            localStorage.setItem('isi-' + count, 'x'.repeat(size));
-            count++;
-          } catch {
-            break;
-          }
+    // Fill the page's IndexedDB quota (about 1 GiB) to the brim with a database of its own, so
+    // that the library's next write is refused.
+    await driver.manage().setTimeouts({ script: 5 * 60 * 1000 });
+    const filled = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const request = indexedDB.open('isi', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('isi');
+      request.onsuccess = async () => {
+        const database = request.result;
+        const put = (key, value) =>
+          new Promise((resolve) => {
+            const transaction = database.transaction('isi', 'readwrite');
+            transaction.objectStore('isi').put(value, key);
+            transaction.oncomplete = () => resolve(true);
+            transaction.onabort = () => resolve(false);
+          });
+        let count = 0;
+        for (const size of [1 << 25, 1 << 20, 1 << 15, 1 << 10]) {
+          while (await put(count, 'x'.repeat(size) + count)) count++;
         }
-      }
-      return count;`);
+        database.close();
+        done(count);
+      };`);
     assert.ok(filled > 0);
-    assert.equal(await stored(driver), null);
 
     await press(driver, chip('360p (hemat kuota)'));
     await waitForText(
@@ -311,7 +323,11 @@ test('a library that storage cannot take is announced until a write succeeds', a
     await openFromRail(driver, '/history');
     assert.ok(await textOf(driver, '.save-failed-banner'), 'the banner stays on other screens');
 
-    await driver.executeScript("localStorage.removeItem('isi-0')");
+    await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const request = indexedDB.deleteDatabase('isi');
+       request.onsuccess = request.onerror = () => done();`,
+    );
     await openFromRail(driver, '/settings');
     await press(driver, chip('480p'));
     await until(
