@@ -10,6 +10,7 @@ import { launchApp, settle } from '../support/app.mjs';
 import { click, findByText, until } from '../support/page.mjs';
 import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
 import { pageBoxes } from '../support/reader.mjs';
+import { storedLibrary } from '../support/library.mjs';
 
 const ARTIFACTS = 'build/artifacts';
 const LOCKED_VIEWPORT =
@@ -45,12 +46,8 @@ const cardTitles = (driver) =>
   );
 
 /** The reading row of a manga in the stored library. */
-const readingRow = (driver, mangaId) =>
-  driver.executeScript(
-    `const library = JSON.parse(localStorage.getItem('tayora:library') ?? 'null');
-     return library?.reading.find((row) => row.mangaId === arguments[0]) ?? null;`,
-    mangaId,
-  );
+const readingRow = async (driver, mangaId) =>
+  (await storedLibrary(driver)).reading.find((row) => row.mangaId === mangaId) ?? null;
 
 /** The page the reader counts as current: the first whose bottom is below the 80 px line. */
 const pageAtLine = async (driver) => (await pageBoxes(driver)).findIndex((b) => b.bottom > 80);
@@ -121,9 +118,7 @@ test('reading manga', async (t) => {
       await click(driver, '.detail-buttons button', 'Tambah ke Favorit');
       const favorite = await findByText(driver, '.detail-buttons button', 'Favorit');
       assert.equal(await favorite.getAttribute('aria-pressed'), 'true');
-      const stored = await driver.executeScript(
-        "return JSON.parse(localStorage.getItem('tayora:library')).mangaFavorites",
-      );
+      const stored = (await storedLibrary(driver)).mangaFavorites;
       assert.deepEqual(
         stored.map((row) => [row.mangaId, row.seenChapterCount]),
         [['kota-awan', 2]],

@@ -11,6 +11,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
 import { pointSourcesAtFixtures, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
 import { screenshots } from '../support/page.mjs';
+import { storedLibrary } from '../support/library.mjs';
 
 const PLAYBACK_WAIT = 60000;
 const SCREEN_WAIT = 30000;
@@ -21,8 +22,7 @@ const EPISODE_12 = 'ksatria-bulan-perak-episode-12-sub-indo';
 const MOVIE = 'ksatria-bulan-perak-movie-gerhana';
 const WATCHLIST = (dataHome) => join(dataHome, 'com.velmor.tayora-desktop', 'watchlist.json');
 
-const library = (driver) =>
-  driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library') ?? 'null')");
+const library = (driver) => storedLibrary(driver);
 
 /** The player's media element: its place in the stream, whether it plays, and its address. */
 const video = (driver) =>

@@ -21,6 +21,7 @@ import {
 } from '../support/fixtures.mjs';
 import { click, findByText } from '../support/page.mjs';
 import { pullToRefresh } from '../support/pull.mjs';
+import { storedLibrary } from '../support/library.mjs';
 
 const POLL_INTERVAL_MS = 30 * 60_000;
 
@@ -71,8 +72,7 @@ const POLL_CLOCK = `
   };
 `;
 
-const library = (driver) =>
-  driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library'))");
+const library = (driver) => storedLibrary(driver);
 
 const pathOf = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
 

@@ -47,4 +47,12 @@ export async function pointSourcesAtFixtures(driver) {
     SOURCE_KEYS.map((key) => [key, origins[key]]),
   );
   await driver.navigate().refresh();
+  // The interface shows its first screen once its library is open. A page left before that,
+  // on the program's first start while the library's database is being made, holds the
+  // database from the web view's back-forward cache, and the next page cannot open it.
+  await driver.wait(
+    () => driver.executeScript("return document.getElementById('root')?.childElementCount > 0"),
+    30_000,
+    'the interface did not show its first screen after the reload',
+  );
 }
