@@ -17,6 +17,7 @@ import {
 import { click, findByText, until } from '../support/page.mjs';
 import { pullToRefresh } from '../support/pull.mjs';
 import { pageBoxes } from '../support/reader.mjs';
+import { storedLibrary } from '../support/library.mjs';
 
 const WAIT = 60_000;
 const HOUR = 60 * 60_000;
@@ -41,8 +42,7 @@ const CLOCK = `
   window.__advanceClock = (ms) => { offset += ms; };
 `;
 
-const library = (driver) =>
-  driver.executeScript("return JSON.parse(localStorage.getItem('tayora:library') ?? 'null')");
+const library = (driver) => storedLibrary(driver);
 
 const pathOf = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
 
