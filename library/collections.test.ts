@@ -9,8 +9,14 @@ import {
   loadLibrary,
   mergeIntoLibrary,
 } from './store.ts';
-import { restartLibrary, watchWrites } from './testStorage.ts';
+import { failWrites, restartLibrary, watchWrites } from './testStorage.ts';
 import { validateLibrary } from './validate.ts';
+
+let filled: ReturnType<typeof failWrites> | undefined;
+const makeRoom = () => {
+  filled?.mockRestore();
+  filled = undefined;
+};
 
 const anime = fc.constantFrom('a', 'b', 'c', 'd');
 const episode = fc.constantFrom('e1', 'e2', 'e3', 'e4', 'e5');
@@ -60,6 +66,13 @@ const steps = fc.oneof(
     },
   ]),
   fc.constant<Step>([
+    'a new row twice',
+    () => {
+      const row = historyRow('n', 9);
+      commitLibrary({ ...currentLibrary(), history: [row, row, ...currentLibrary().history] });
+    },
+  ]),
+  fc.constant<Step>([
     'marks reversed',
     () => {
       const library = currentLibrary();
@@ -77,16 +90,22 @@ const steps = fc.oneof(
         }),
       ),
   ]),
+  fc.constant<Step>(['the disk fills', () => (filled ??= failWrites())]),
+  fc.constant<Step>(['room is made', makeRoom]),
+  fc.constant<Step>(['the page is hidden', () => dispatchEvent(new Event('pagehide'))]),
   fc.constant<Step>(['a task ends', () => Promise.resolve()]),
   fc.constant<Step>(['the writes land', libraryWritten]),
 );
 
-it('a start gives back what a session of any commits left, in its order', async () => {
+it('a start gives back what a session of any commits and failed writes left, in its order', async () => {
   await fc.assert(
     fc.asyncProperty(fc.array(steps, { maxLength: 40 }), async (session) => {
       globalThis.indexedDB = new IDBFactory();
       await loadLibrary();
       for (const [, step] of session) await step();
+      // Room made, the next write also writes what failed before it.
+      makeRoom();
+      mutations.saveProgress('last', 1, 2);
       const expected = JSON.stringify(
         validateLibrary(JSON.parse(JSON.stringify(currentLibrary()))),
         null,

@@ -65,6 +65,8 @@ export type StoreName = RowField | IdField | 'progress' | 'settings';
 function rowPart<F extends RowField>(field: F) {
   type Row = LibraryState[F][number];
   const orderOf = new WeakMap<Row, number>();
+  /** Whether the stored list holds one row object twice, which one number cannot place. */
+  let twice = false;
   let replayedOrders: number[] = [];
 
   /** Numbers for `count` new rows between `low` and `high` (exclusive), or null without room. */
@@ -80,6 +82,7 @@ function rowPart<F extends RowField>(field: F) {
     store: field,
     value: (library) => library[field],
     changes(previous, next) {
+      if (twice) return null;
       const remove: number[] = [];
       const put: [number, Row][] = [];
       let fresh: Row[] = [];
@@ -90,15 +93,17 @@ function rowPart<F extends RowField>(field: F) {
         const low = last === undefined ? -Infinity : orderOf.get(last)!;
         const numbers = numbersBetween(low, high, fresh.length);
         if (numbers === null) return false;
-        fresh.forEach((row, n) => {
+        for (const [n, row] of fresh.entries()) {
+          // A new row met twice.
+          if (orderOf.has(row)) return false;
           orderOf.set(row, numbers[n]);
           put.push([numbers[n], row]);
-        });
+        }
         fresh = [];
         return true;
       };
       // The numbers grow along a stored list, so the kept rows, met in their stored order, keep
-      // them; a row met out of that order is not found ahead and asks for a rewrite.
+      // them; a row met out of that order, or twice, is not found ahead and asks for a rewrite.
       for (const row of next) {
         if (i < previous.length && previous[i] === row) {
           i++;
@@ -119,6 +124,7 @@ function rowPart<F extends RowField>(field: F) {
       return { remove, put };
     },
     elements(rows) {
+      twice = new Set(rows).size < rows.length;
       return rows.map((row, index) => {
         orderOf.set(row, index);
         return [index, row];

@@ -177,17 +177,20 @@ export class DatabaseWriter implements LibraryWriter {
     const issued = ++this.#issued;
     this.#writing++;
     let saved = true;
+    // Commits made while this write is under way are written after it, whether it lands or not.
+    let later = false;
     try {
       await writeStores(this.#database, writes);
     } catch {
       saved = false;
+      later = !this.#batch.empty;
       // With a later transaction already under way, which of the changes landed is not known.
       this.#batch =
         issued === this.#issued ? sent.absorb(this.#batch) : this.#everything(this.#batch);
     }
     this.#writing--;
     this.#onSaved(saved);
-    if (saved && !this.#batch.empty) void this.#write();
+    if ((saved || later) && !this.#batch.empty) void this.#write();
     else if (this.#writing === 0) this.#settle();
   }
 
