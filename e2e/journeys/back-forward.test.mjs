@@ -33,11 +33,17 @@ test('Alt+arrows and the mouse buttons go back and forward, never out of the int
     const click = (button) =>
       x('xdotool', 'mousemove', '--window', id, '550', '350', 'click', button);
 
-    // The list scrolled down to the browser's cards, and the detail of one of them.
+    // The list scrolled down to the browser's cards, and the detail of one of them, once every
+    // part of the list has come (no skeleton left), so that its height is the one to return to.
     const card = await driver.wait(
       async () => (await driver.findElements(By.css('.paged-grid a.anime-card')))[0],
       WAIT,
       'the browser shows no card',
+    );
+    await until(
+      'the list complete',
+      async () => (await driver.findElements(By.css('main .skeleton'))).length === 0,
+      WAIT,
     );
     const offset = await driver.executeScript((link) => {
       const main = document.querySelector('main');

@@ -5,6 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { By } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
 import {
   fixtures,
@@ -281,7 +282,13 @@ test('the history and favorites screens', async (t) => {
       driver = app.driver;
       await driver.manage().window().setRect({ width: 1100, height: 700 });
 
-      await click(driver, '.side-rail a', 'Favorit');
+      // The entry carries the count of new items beside its name once the poll has read them.
+      await driver
+        .wait(
+          async () => (await driver.findElements(By.css('.side-rail a[href="/favorites"]')))[0],
+          WAIT,
+        )
+        .then((entry) => entry.click());
       await until(
         'the news of the series',
         async () => (await favoriteCards(driver))[0] === 'Ksatria Bulan Perak +2 baru',
