@@ -111,6 +111,9 @@ GtkWebWindow::GtkWebWindow(WindowOwner& shell, const WindowSettings& settings,
   // A view driven by WebDriver keeps WebKit's default: without compositing, the driver's
   // screenshots wait for a presentation update that an unchanged page never gives.
   if (!automation) choose_hardware_acceleration(webkit_web_view_get_settings(view_));
+  // The interface is one page: a document it leaves is never shown again from the page cache,
+  // which would keep that document's database connections open and block the next document's.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_), FALSE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
                      gtk_widget_destroy(GTK_WIDGET(window));
