@@ -17,6 +17,8 @@ PACKAGES=(
   # null sink, so that videos play with their sound on a machine without a sound card.
   xvfb xauth dbus dbus-x11 dunst pulseaudio xdotool minisign openssl iproute2 util-linux x11-utils imagemagick
   fonts-dejavu-core
+  # Anime titles carry Japanese text; without a CJK font it draws as boxes.
+  fonts-noto-cjk
   # A stand-in of PackageKit's D-Bus interface on a private system bus, for installing updates.
   python3-dbus python3-gi
   lintian desktop-file-utils appstream libglib2.0-bin

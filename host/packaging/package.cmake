@@ -55,8 +55,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "gstreamer1.0-libav, gstreamer1.0-plugins-good")
-# Lets the web view draw video without copies where a GPU is present.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-gl")
+# gstreamer1.0-gl lets the web view draw video without copies where a GPU is present;
+# fonts-noto-cjk draws the Japanese in anime titles, which would otherwise show as boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-gl, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
