@@ -1,7 +1,13 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { animeListQuery, genresQuery, type AnimeBrowseKind } from '../../engine/queries.ts';
-import { AnimeCard, GenreChips, PagedPosterGrid, ScreenSection } from '../components/index.ts';
+import {
+  AnimeCard,
+  GenreChips,
+  PagedPosterGrid,
+  ScreenDrawn,
+  ScreenSection,
+} from '../components/index.ts';
 
 const STATUSES: readonly { status: AnimeBrowseKind; label: string }[] = [
   { status: 'ongoing', label: 'Sedang tayang' },
@@ -44,6 +50,7 @@ export function AnimeBrowser() {
         onPageChange={setPage}
         renderItem={(anime) => <AnimeCard anime={anime} />}
       />
+      {list.data ? <ScreenDrawn screen="home.browser" arrivedAt={list.dataUpdatedAt} /> : null}
     </ScreenSection>
   );
 }

@@ -34,6 +34,7 @@ export function AnimeDetailScreen() {
   return (
     <QueryStates
       query={detail}
+      screen="detail"
       skeleton={<AnimeDetailSkeleton />}
       renderFailure={(failure) => <ScreenFailure heading="Anime" home="/" failure={failure} />}
     >

@@ -114,7 +114,7 @@ export function ScheduleScreen() {
   );
   const now = new Date();
   const body = (
-    <QueryStates query={schedule} skeleton={<SchedulePlaceholder />}>
+    <QueryStates query={schedule} screen="schedule" skeleton={<SchedulePlaceholder />}>
       {(entries) => {
         const days = orderScheduleDays(entries, now, favoritesOnly ? favoriteIds : undefined);
         const day = chosenDay(days, chosen);

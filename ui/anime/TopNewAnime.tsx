@@ -4,7 +4,7 @@ import { Link } from 'react-router';
 import type { AnimeDetail } from '../../engine/otakudesu/records.ts';
 import type { AnimeSummary } from '../../engine/shared/records.ts';
 import { animeDetailQuery } from '../../engine/queries.ts';
-import { animePath, PosterImage, ScreenSection } from '../components/index.ts';
+import { animePath, PosterImage, ScreenDrawn, ScreenSection } from '../components/index.ts';
 import { rankTopTen, scoreText, TOP_TEN_SIZE, type RankedAnime } from './topTen.ts';
 
 function TopTenItem({ anime, rank, score }: RankedAnime) {
@@ -53,6 +53,7 @@ export function TopNewAnime({ titles }: { titles: readonly AnimeSummary[] }) {
     queries: ids.map((id) => animeDetailQuery(id)),
     combine: (results) => ({
       pending: results.some((result) => result.isPending),
+      arrivedAt: Math.max(0, ...results.map((result) => result.dataUpdatedAt)),
       byId: new Map(
         results.flatMap((result, index): [string, AnimeDetail][] =>
           result.data ? [[ids[index], result.data]] : [],
@@ -72,6 +73,7 @@ export function TopNewAnime({ titles }: { titles: readonly AnimeSummary[] }) {
           {ranked.map((entry) => (
             <TopTenItem key={entry.anime.id} {...entry} />
           ))}
+          <ScreenDrawn screen="home.top-ten" arrivedAt={details.arrivedAt} />
         </ol>
       )}
     </ScreenSection>

@@ -2,10 +2,13 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { RotateCw } from 'lucide-react';
 import { ErrorNotice } from './ErrorNotice.tsx';
 import { queryShow, type QueryView } from './queryShow.ts';
+import { ScreenDrawn } from './ScreenDrawn.tsx';
 
 /** A query as a screen holds it: its state and a way to run it again. */
 export interface RetryableQuery<T> extends QueryView<T> {
   refetch: () => Promise<unknown>;
+  /** When the result shown arrived, in `Date.now()` time. */
+  dataUpdatedAt?: number;
 }
 
 /** A first load that failed, and the way to run it again. */
@@ -27,6 +30,8 @@ interface QueryStatesProps<T> {
   skeleton: ReactNode;
   /** Shows the first load's failure within the screen; the error box alone by default. */
   renderFailure?: (failure: QueryFailure) => ReactNode;
+  /** The screen whose data this is: when it arrived and when it was drawn are marked. */
+  screen?: string;
   children: (data: T) => ReactNode;
 }
 
@@ -39,6 +44,7 @@ export function QueryStates<T>({
   query,
   skeleton,
   renderFailure = errorBox,
+  screen,
   children,
 }: QueryStatesProps<T>) {
   const shown = queryShow(query);
@@ -56,6 +62,7 @@ export function QueryStates<T>({
     <>
       {shown.refreshFailed ? <RefreshNotice onRetry={retry} busy={query.isFetching} /> : null}
       {children(shown.data)}
+      {screen ? <ScreenDrawn screen={screen} arrivedAt={query.dataUpdatedAt} /> : null}
     </>
   );
 }

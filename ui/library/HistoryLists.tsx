@@ -19,6 +19,7 @@ import {
   Pager,
   readPath,
   relativeTime,
+  ScreenDrawn,
   usePageParam,
   usePageScroll,
   watchPath,
@@ -116,14 +117,17 @@ export function AnimeHistoryList() {
     );
   }
   return (
-    <HistoryPages
-      label="Riwayat anime"
-      entries={history}
-      keyOf={(entry) => entry.animeId}
-      renderRow={(entry) => (
-        <AnimeHistoryRow entry={entry} progress={progress[entry.episodeId] ?? null} />
-      )}
-    />
+    <>
+      <HistoryPages
+        label="Riwayat anime"
+        entries={history}
+        keyOf={(entry) => entry.animeId}
+        renderRow={(entry) => (
+          <AnimeHistoryRow entry={entry} progress={progress[entry.episodeId] ?? null} />
+        )}
+      />
+      <ScreenDrawn screen="history" />
+    </>
   );
 }
 

@@ -79,6 +79,7 @@ export function MangaDetailScreen() {
   return (
     <QueryStates
       query={detail}
+      screen="manga-detail"
       skeleton={<DetailSkeleton />}
       renderFailure={(failure) => <ScreenFailure heading="Komik" home="/manga" failure={failure} />}
     >

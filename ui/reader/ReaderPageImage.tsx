@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { ImageOff, RotateCw } from 'lucide-react';
+import { ScreenDrawn } from '../components/index.ts';
 
 /** Pages requested at once; the others wait until they come near the view. */
 const EAGER_PAGES = 2;
@@ -45,6 +46,7 @@ export function ReaderPageImage({ src, index }: ReaderPageImageProps) {
           onError={() => setState('error')}
         />
       )}
+      {index === 0 && state === 'done' ? <ScreenDrawn screen="reader.first-page" /> : null}
     </div>
   );
 }
