@@ -8,11 +8,14 @@ import { loadSourceRegistry } from '../engine/registry.ts';
 import { loadLibrary } from '../library/index.ts';
 import { appRoutes } from './frame/routes.tsx';
 import { installInputGuards } from './frame/inputGuards.ts';
+import { followListenersWhenDriven, offerSessionCounts } from './frame/sessionCounts.ts';
 import './theme/app.css';
 
+followListenersWhenDriven();
 await loadLibrary();
 installInputGuards();
 const queryClient = createQueryClient();
+offerSessionCounts(queryClient);
 loadSourceRegistry();
 void refreshSourcesAndInvalidate(queryClient);
 const router = createBrowserRouter(appRoutes);
