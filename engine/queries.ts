@@ -31,7 +31,8 @@ import {
   type StreamServer,
 } from './otakudesu/index.ts';
 import { queryKeys, type AnimeBrowseKind } from './queryKeys.ts';
-import { findRelatedAnime, searchAnime } from './search.ts';
+import { findRelatedAnime, searchAnime, unlessCancelled } from './search.ts';
+import { fetchMalId, fetchSkipTimes } from './skipTimes.ts';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
@@ -218,5 +219,38 @@ export function chapterPagesQuery(chapterId: string) {
     queryKey: queryKeys.chapterPages(chapterId),
     queryFn: ({ signal }) => fetchChapterPages(chapterId, signal),
     staleTime: 30 * MINUTE,
+  });
+}
+
+/**
+ * A series' MyAnimeList id, looked up once per run; a failure or a title without a confident
+ * match gives null, never an error.
+ */
+export function malIdQuery(seriesTitle: string | null | undefined) {
+  return queryOptions({
+    queryKey: queryKeys.malId(seriesTitle ?? null),
+    queryFn: seriesTitle
+      ? ({ signal }) => unlessCancelled(fetchMalId(seriesTitle, signal), signal, null)
+      : skipToken,
+    staleTime: Infinity,
+    gcTime: Infinity,
+    retry: false,
+  });
+}
+
+/**
+ * The skip intervals of one episode, asked once per run; a failing service gives none, never an
+ * error.
+ */
+export function skipTimesQuery(malId: number | null | undefined, episode: number | null) {
+  return queryOptions({
+    queryKey: queryKeys.skipTimes(malId ?? null, episode),
+    queryFn:
+      malId && episode !== null
+        ? ({ signal }) => unlessCancelled(fetchSkipTimes(malId, episode, signal), signal, [])
+        : skipToken,
+    staleTime: Infinity,
+    gcTime: Infinity,
+    retry: false,
   });
 }

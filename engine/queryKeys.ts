@@ -30,6 +30,10 @@ export const queryKeys = {
   stream: (token: string | null) => ['stream', token] as const,
   episodeFallback: (seriesTitle: string | null, episode: number | null) =>
     ['oploverz', seriesTitle, episode] as const,
+  /** The MyAnimeList id of a series, by its title; null while the title is not known. */
+  malId: (seriesTitle: string | null) => ['kitsu', 'mal-id', seriesTitle] as const,
+  skipTimes: (malId: number | null, episode: number | null) =>
+    ['skip-times', malId, episode] as const,
   movieDetail: (slug: string) => ['oploverz', 'movie', slug] as const,
   movieStreams: (episodeUrl: string | null) => ['oploverz', 'streams', episodeUrl] as const,
   mangaLists,

@@ -17,6 +17,15 @@ export const DEFAULT_ORIGINS: Readonly<SourceRegistry> = Object.freeze({
 });
 
 /** The published list of the sources' current addresses, in its raw form. */
+/**
+ * Services at fixed addresses, which the remote source list never moves: the Kitsu catalogue
+ * (alternate titles and MyAnimeList ids) and the skip-times service.
+ */
+export const FIXED_ORIGINS = Object.freeze({
+  kitsu: 'https://kitsu.app',
+  aniskip: 'https://api.aniskip.com',
+});
+
 export const SOURCE_LIST_URL =
   'https://raw.githubusercontent.com/velmor/tayora-desktop/main/sources.json';
 

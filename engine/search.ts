@@ -3,6 +3,7 @@
  * under up to three of them as well, and everything is merged and ranked by title.
  */
 import { fetchJson } from './fetch.ts';
+import { FIXED_ORIGINS } from './registry.ts';
 import { searchAnimeSite } from './otakudesu/index.ts';
 import { movieSummary, searchMovieSite } from './oploverz/index.ts';
 import type { AnimeSummary } from './shared/records.ts';
@@ -15,10 +16,10 @@ import {
 } from './titles.ts';
 
 /** The public host of the Kitsu catalogue API. */
-export const KITSU_HOST = 'https://kitsu.app';
-const KITSU_API_BASE = `${KITSU_HOST}/api/edge`;
-const KITSU_RESULTS = 3;
-const KITSU_ACCEPT = 'application/vnd.api+json';
+export const KITSU_HOST = FIXED_ORIGINS.kitsu;
+export const KITSU_API_BASE = `${KITSU_HOST}/api/edge`;
+export const KITSU_RESULTS = 3;
+export const KITSU_ACCEPT = 'application/vnd.api+json';
 /** Shortest normalised base title worth looking for related titles under. */
 const MIN_RELATED_KEY = 3;
 /** The movie site's type word of the cards that count as related movies. */
@@ -32,7 +33,7 @@ export type SingleSearch<T extends TitledItem> = (
   signal?: AbortSignal,
 ) => Promise<T[]>;
 
-function record(value: unknown): Record<string, unknown> {
+export function record(value: unknown): Record<string, unknown> {
   return typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {};
 }
 
@@ -64,7 +65,7 @@ export async function fetchKitsuTitles(
 }
 
 /** A failure counts as `fallback` unless the caller cancelled, which is always passed on. */
-function unlessCancelled<T>(
+export function unlessCancelled<T>(
   promise: Promise<T>,
   signal: AbortSignal | undefined,
   fallback: T,

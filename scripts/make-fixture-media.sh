@@ -2,7 +2,9 @@
 # Makes the small videos the fixture sites serve, from Debian's ffmpeg:
 #   e2e/fixtures/filedon/storage/videos/kbp-sample.mp4  H.264 (Main) and AAC-LC in MP4, 48 s,
 #     the moov box at the front so that playback starts before the whole file is read;
-#   e2e/fixtures/oploverz/player/media/kbp-sample.webm  VP8 and Opus in WebM, 20 s.
+#   e2e/fixtures/oploverz/player/media/kbp-sample.webm  VP8 and Opus in WebM, 20 s;
+#   e2e/fixtures/filedon/storage/videos/kbp-long.mp4    the same kind of MP4, 180 s,
+#     long enough for an opening from 60 s to 150 s that the player offers to skip.
 # Colour bars with a white square that crosses the picture, and a steady tone: enough to see
 # and hear that it plays, small enough to keep in the repository (about 130 KB and 60 KB).
 # The MP4 is long enough for the player's resume rule (more than 10 s in, more than 30 s left).
@@ -19,6 +21,7 @@ fi
 
 MP4=e2e/fixtures/filedon/storage/videos/kbp-sample.mp4
 WEBM=e2e/fixtures/oploverz/player/media/kbp-sample.webm
+LONG=e2e/fixtures/filedon/storage/videos/kbp-long.mp4
 mkdir -p "$(dirname "$MP4")" "$(dirname "$WEBM")"
 
 # picture: bars, a 24 px square moving 80 px a second along the bottom; sound: a sine tone
@@ -42,4 +45,9 @@ sources 20 660 48000
 ffmpeg -hide_banner -loglevel error -y "${SOURCES[@]}" \
   -c:v libvpx -b:v 40k -c:a libopus -ac 1 -b:a 12k "${REPRODUCIBLE[@]}" "$WEBM"
 
-ls -l "$MP4" "$WEBM"
+sources 180 440 22050
+ffmpeg -hide_banner -loglevel error -y "${SOURCES[@]}" \
+  -c:v libx264 -profile:v main -preset veryslow -crf 34 -pix_fmt yuv420p -g 24 \
+  -c:a aac -ac 1 -b:a 12k -movflags +faststart "${REPRODUCIBLE[@]}" "$LONG"
+
+ls -l "$MP4" "$WEBM" "$LONG"

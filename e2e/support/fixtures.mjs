@@ -1,9 +1,10 @@
 // The fixture sites as the journeys see them. Addresses compiled into the application (the
-// Kitsu API, the published source list, the release feed, the video host) are served under their
+// Kitsu API, the skip-times service, the published source list, the release feed, the video host) are served under their
 // own names: run.mjs makes those names resolve to 127.0.0.1 inside a private mount namespace,
 // so nothing outside the test run is touched.
 export const COMPILED_IN_HOSTS = {
   kitsu: 'kitsu.app',
+  aniskip: 'api.aniskip.com',
   sources: 'raw.githubusercontent.com',
   release: 'github.com',
   filedon: 'filedon.co',

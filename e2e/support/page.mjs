@@ -71,3 +71,10 @@ export async function screenshots(driver, name) {
   }
   await driver.manage().window().setRect({ width: 1100, height: 700 });
 }
+
+/** Types keys into whatever has focus, as a person at the keyboard does. */
+export const sendKeys = (driver, ...sequence) =>
+  driver
+    .actions({ async: true })
+    .sendKeys(...sequence)
+    .perform();

@@ -8,18 +8,17 @@ import {
   type FixtureReply,
   type FixtureSite,
 } from '../../e2e/fixtures/routes.mjs';
-import { DEFAULT_ORIGINS } from '../registry.ts';
-import { KITSU_HOST } from '../search.ts';
+import { DEFAULT_ORIGINS, FIXED_ORIGINS } from '../registry.ts';
 import { parseUrl } from '../url.ts';
 
 /**
  * Where the fake serves each fixture site: the engine's own origins for the four sources and the
- * Kitsu API, so the engine needs no set-up, and plausible hosts for the others.
+ * services at fixed addresses, so the engine needs no set-up, and plausible hosts for the others.
  */
 export const FIXTURE_ORIGINS: Readonly<Record<FixtureSite, string>> = Object.freeze({
   ...DEFAULT_ORIGINS,
   filedon: 'https://filedon.co',
-  kitsu: KITSU_HOST,
+  ...FIXED_ORIGINS,
   sources: 'https://raw.githubusercontent.com',
   release: 'https://github.com',
 });

@@ -43,8 +43,8 @@ describe('fixture server', () => {
 
   it('serves every site on its own loopback port', () => {
     const origins = Object.values(server.origins);
-    expect(origins).toHaveLength(8);
-    expect(new Set(origins).size).toBe(8);
+    expect(origins).toHaveLength(9);
+    expect(new Set(origins).size).toBe(9);
     for (const origin of origins) expect(origin).toMatch(/^https:\/\/127\.0\.0\.1:\d+$/);
   });
 

@@ -2,7 +2,9 @@ import { useRef } from 'react';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { RouterProvider, createMemoryRouter } from 'react-router';
+import type { SkipInterval } from '../../engine/skipTimes.ts';
 import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
+import { AUTO_SKIP_KEY } from './autoSkipSetting.ts';
 import { PlayerBox } from './PlayerBox.tsx';
 import type { QualityChoice } from './PlayerControls.tsx';
 import { PLAYER_SHORTCUTS_HELP, usePlayerShortcuts } from './usePlayerShortcuts.ts';
@@ -15,6 +17,7 @@ function Screen(props: {
   nextEpisodeId: string | null;
   onError: () => void;
   qualities?: QualityChoice[];
+  skipIntervals?: SkipInterval[];
 }) {
   const box = useRef<HTMLDivElement>(null);
   usePlayerShortcuts(box, null);
@@ -25,13 +28,24 @@ function Screen(props: {
   );
 }
 
-function renderPlayer(nextEpisodeId: string | null = null, qualities?: QualityChoice[]) {
+function renderPlayer(
+  nextEpisodeId: string | null = null,
+  qualities?: QualityChoice[],
+  skipIntervals?: SkipInterval[],
+) {
   const onError = vi.fn();
   const router = createMemoryRouter(
     [
       {
         path: '/watch/:id',
-        element: <Screen nextEpisodeId={nextEpisodeId} onError={onError} qualities={qualities} />,
+        element: (
+          <Screen
+            nextEpisodeId={nextEpisodeId}
+            onError={onError}
+            qualities={qualities}
+            skipIntervals={skipIntervals}
+          />
+        ),
       },
     ],
     { initialEntries: [`/watch/${KEY}`] },
@@ -72,6 +86,7 @@ const saved = () => currentLibrary().progress[KEY];
 
 beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
+  localStorage.removeItem(AUTO_SKIP_KEY);
 });
 
 afterEach(() => vi.useRealTimers());
@@ -322,5 +337,72 @@ describe('its own controls', () => {
     fireEvent.click(control('button', 'Kecepatan 1×'));
     act(() => vi.advanceTimersByTime(CONTROLS_HIDE_DELAY * 2));
     expect(resting()).toBe(false);
+  });
+});
+
+describe('skipping an opening, ending or recap', () => {
+  // The player's duration is 1440 s; an interval measured on another length within 5 s counts.
+  const opening: SkipInterval = { kind: 'op', start: 60, end: 150, episodeLength: 1437 };
+  const recap: SkipInterval = { kind: 'recap', start: 0, end: 30, episodeLength: 1440 };
+  const skipButton = () => screen.queryByRole('button', { name: /^Lewati/ });
+
+  test.each([
+    [59.9, null],
+    [60, 'Lewati intro'],
+    [149.9, 'Lewati intro'],
+    [150, null],
+    [10, 'Lewati rekap'],
+  ])('at %s s the button reads %s', (seconds, label) => {
+    const player = renderPlayer(null, undefined, [recap, opening]);
+    act(() => player.at(seconds));
+    expect(skipButton()?.textContent ?? null).toBe(label);
+  });
+
+  test('an interval measured on a length more than 5 s off is not offered', () => {
+    const player = renderPlayer(null, undefined, [{ ...opening, episodeLength: 1434 }]);
+    act(() => player.at(100));
+    expect(skipButton()).toBeNull();
+  });
+
+  test('the button and the S key seek to the end of the interval', async () => {
+    const player = renderPlayer(null, undefined, [opening]);
+    act(() => player.at(70));
+    await userEvent.click(skipButton()!);
+    expect(player.time()).toBe(150);
+    expect(skipButton()).toBeNull();
+
+    act(() => player.at(100));
+    document.body.focus();
+    await userEvent.keyboard('s');
+    expect(player.time()).toBe(150);
+  });
+
+  test('automatic skipping jumps by itself, "Batal" returns, and the interval keeps its button', async () => {
+    localStorage.setItem(AUTO_SKIP_KEY, '1');
+    const player = renderPlayer(null, undefined, [opening, recap]);
+    act(() => player.at(10));
+    expect(skipButton()?.textContent).toBe('Lewati rekap');
+
+    act(() => player.at(61));
+    expect(player.time()).toBe(150);
+    expect(screen.getByRole('status').textContent).toBe('Intro dilewatiBatal');
+    await userEvent.click(screen.getByRole('button', { name: 'Batal' }));
+    expect(player.time()).toBe(61);
+    expect(screen.queryByRole('status')).toBeNull();
+    act(() => player.at(62));
+    expect(player.time()).toBe(62);
+    expect(skipButton()?.textContent).toBe('Lewati intro');
+  });
+
+  test('the notice of an automatic skip goes after 2 s', () => {
+    vi.useFakeTimers();
+    localStorage.setItem(AUTO_SKIP_KEY, '1');
+    const player = renderPlayer(null, undefined, [opening]);
+    act(() => player.at(60));
+    act(() => vi.advanceTimersByTime(1999));
+    expect(screen.getByRole('status').textContent).toContain('Intro dilewati');
+    act(() => vi.advanceTimersByTime(1));
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(player.time()).toBe(150);
   });
 });

@@ -1,11 +1,13 @@
 import { useCallback, useEffect, useRef, useState, type SyntheticEvent } from 'react';
 import { useNavigate } from 'react-router';
+import type { SkipInterval } from '../../engine/skipTimes.ts';
 import { currentLibrary, saveProgress, type ProgressEntry } from '../../library/index.ts';
 import { watchPath } from '../components/index.ts';
 import { toggleFullscreen } from './fullscreen.ts';
 import { togglePlay } from './media.ts';
 import { usePlayerBox } from './PlayerBox.tsx';
 import { PlayerControls, type OpenPopover, type QualityChoice } from './PlayerControls.tsx';
+import { SkipControl } from './SkipControl.tsx';
 import { useMediaState } from './useMediaState.ts';
 
 /** The least time between two saves while a video plays; pauses and the end always save. */
@@ -29,7 +31,11 @@ interface VideoPlayerProps {
   onError: () => void;
   /** The server's other qualities for the quality menu; none leaves it out. */
   qualities?: readonly QualityChoice[];
+  /** The episode's openings, endings and recaps, offered to skip; none by default. */
+  skipIntervals?: readonly SkipInterval[];
 }
+
+const NO_INTERVALS: readonly SkipInterval[] = [];
 
 /**
  * A direct video with the player's own controls, which resumes, saves its position and moves
@@ -42,6 +48,7 @@ export function VideoPlayer({
   nextEpisodeId,
   onError,
   qualities = [],
+  skipIntervals = NO_INTERVALS,
 }: VideoPlayerProps) {
   const navigate = useNavigate();
   const element = useRef<HTMLVideoElement>(null);
@@ -108,6 +115,15 @@ export function VideoPlayer({
         onClick={(event) => togglePlay(event.currentTarget)}
         onDoubleClick={() => toggleFullscreen(box?.current ?? null)}
       />
+      {skipIntervals.length > 0 ? (
+        <SkipControl
+          media={element}
+          state={media.state}
+          intervals={skipIntervals}
+          box={box}
+          refresh={media.refresh}
+        />
+      ) : null}
       <PlayerControls
         media={element}
         state={media.state}

@@ -22,6 +22,7 @@ import type { QualityChoice } from './PlayerControls.tsx';
 import { sameNameServers, sameServer, qualitiesOf } from './servers.ts';
 import { ServerPanel } from './ServerPanel.tsx';
 import { usePlayerShortcuts } from './usePlayerShortcuts.ts';
+import { useSkipIntervals } from './useSkipIntervals.ts';
 import { useWatchSession } from './useWatchSession.ts';
 import { VideoPlayer } from './VideoPlayer.tsx';
 
@@ -52,6 +53,10 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
   );
   const box = useRef<HTMLDivElement>(null);
   usePlayerShortcuts(box, openNext);
+  const skipIntervals = useSkipIntervals(
+    content.kind === 'video' ? (anime.data?.title ?? null) : null,
+    episode.title,
+  );
 
   const qualities = qualitiesOf(episode.servers);
   const showServers = qualities.length > 0 || session.fallbackOffered;
@@ -107,6 +112,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
               nextEpisodeId={nextEpisodeId}
               onError={() => session.onVideoError(content.url)}
               qualities={qualityChoices}
+              skipIntervals={skipIntervals}
             />
           ) : content.kind === 'embed' ? (
             <EmbedPlayer key={content.url} src={content.url} title={episode.title} />

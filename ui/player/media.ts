@@ -12,3 +12,8 @@ export function seekBy(video: HTMLVideoElement, seconds: number): void {
   const end = Number.isFinite(video.duration) ? video.duration : Infinity;
   video.currentTime = Math.min(end, Math.max(0, video.currentTime + seconds));
 }
+
+/** Moves the video to `seconds`. */
+export function seekTo(video: HTMLVideoElement, seconds: number): void {
+  video.currentTime = seconds;
+}

@@ -9,6 +9,7 @@ export const PLAYER_SHORTCUTS: readonly { keys: string; action: string }[] = [
   { keys: '← dan →', action: `mundur/maju ${SEEK_STEP} detik` },
   { keys: 'F', action: 'layar penuh' },
   { keys: 'N', action: 'episode berikutnya' },
+  { keys: 'S', action: 'lewati intro, ending, atau rekap' },
 ];
 
 /** The shortcuts in one sentence: the player box's description. */

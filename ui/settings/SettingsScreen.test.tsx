@@ -103,6 +103,21 @@ describe('the quality chips', () => {
   });
 });
 
+describe('the player panel', () => {
+  it('skips openings and endings automatically only once switched on, and keeps the choice', async () => {
+    await openSettings();
+    const toggle = within(panel('Pemutar')).getByRole('switch', {
+      name: 'Lewati intro dan ending otomatis',
+    }) as HTMLInputElement;
+    expect(toggle.checked).toBe(false);
+    fireEvent.click(toggle);
+    expect(toggle.checked).toBe(true);
+    expect(localStorage.getItem('tayora:auto-skip')).toBe('1');
+    fireEvent.click(toggle);
+    expect(localStorage.getItem('tayora:auto-skip')).toBeNull();
+  });
+});
+
 describe('the backup panel', () => {
   const files = new Map<string, Uint8Array>();
   const message = () =>
@@ -227,14 +242,20 @@ describe('the donation panel', () => {
 
   it('is left out while no donation address is stored', async () => {
     const { main } = await openSettings();
-    expect(panels(main)).toEqual(['Kualitas video', 'Backup data', 'Pembaruan']);
+    expect(panels(main)).toEqual(['Kualitas video', 'Pemutar', 'Backup data', 'Pembaruan']);
   });
 
   it('opens the stored address; a failure to open is not reported', async () => {
     localStorage.setItem(DONATE_URL_KEY, 'https://saweria.test/sorvani');
     vi.mocked(openUrl).mockRejectedValue(new Error('no handler for https'));
     const { main } = await openSettings();
-    expect(panels(main)).toEqual(['Kualitas video', 'Backup data', 'Pembaruan', 'Dukung Sorvani']);
+    expect(panels(main)).toEqual([
+      'Kualitas video',
+      'Pemutar',
+      'Backup data',
+      'Pembaruan',
+      'Dukung Sorvani',
+    ]);
     fireEvent.click(button('Traktir di Saweria'));
     expect(openUrl).toHaveBeenCalledWith('https://saweria.test/sorvani');
     await act(() => expect(vi.mocked(openUrl).mock.results[0].value).rejects.toThrow());

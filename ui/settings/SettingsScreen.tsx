@@ -1,5 +1,6 @@
 import { BackupPanel } from './BackupPanel.tsx';
 import { DonatePanel } from './DonatePanel.tsx';
+import { PlaybackPanel } from './PlaybackPanel.tsx';
 import { QualityPanel } from './QualityPanel.tsx';
 import { RejectedLibraryPanel } from './RejectedLibraryPanel.tsx';
 import { UpdatePanel } from './UpdatePanel.tsx';
@@ -12,6 +13,7 @@ export function SettingsScreen() {
       <div className="settings-grid">
         <RejectedLibraryPanel />
         <QualityPanel />
+        <PlaybackPanel />
         <BackupPanel />
         <UpdatePanel />
         <DonatePanel />
