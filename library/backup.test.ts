@@ -53,6 +53,9 @@ const saved = libraryWith({
   reading: [readingRow('berserk', 400, { page: 7 })],
   readChapterIds: ['berserk-chapter-1'],
   mangaFavorites: [mangaFavoriteRow('berserk', 100)],
+  readerLayouts: {
+    berserk: { mode: 'spread', direction: 'rtl', shift: true, fit: 'height', updatedAt: 410 },
+  },
 });
 
 beforeEach(async () => {
@@ -220,6 +223,26 @@ describe('importBackup', () => {
     expect(merged.mangaFavorites).toEqual(saved.mangaFavorites);
     expect(merged.readChapterIds).toEqual(['other-chapter', 'berserk-chapter-1']);
     expect(merged.preferredQuality).toBe(720);
+  });
+
+  it('merges reader layouts by their time, and takes an older file without them', async () => {
+    const older = { mode: 'paged', direction: 'ltr', shift: false, fit: 'width', updatedAt: 300 };
+    const newer = { ...older, mode: 'strip', updatedAt: 500 };
+    const oldFile = JSON.parse(exportLibraryText());
+    delete oldFile.readerLayouts;
+    chooseFile(utf8(JSON.stringify(oldFile)));
+    await importBackup();
+    expect({ ...currentLibrary().readerLayouts }).toEqual({ ...saved.readerLayouts });
+
+    chooseFile(
+      utf8(JSON.stringify({ version: 1, readerLayouts: { berserk: older, vinland: newer } })),
+    );
+    await importBackup();
+    await restartLibrary();
+    expect({ ...currentLibrary().readerLayouts }).toEqual({
+      ...saved.readerLayouts,
+      vinland: newer,
+    });
   });
 
   it('counts only the rows of the file that pass validation', async () => {

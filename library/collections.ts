@@ -1,4 +1,4 @@
-import { progressMap, type LibraryState, type ProgressEntry, type ProgressMap } from './types.ts';
+import { idMap, type LibraryState } from './types.ts';
 
 /**
  * One record of a part's store: the elements removed (by key) and the elements put, applied in
@@ -54,7 +54,9 @@ export type AnyPart = Part<unknown, unknown, unknown>;
 type RowField = 'history' | 'favorites' | 'reading' | 'mangaFavorites';
 type IdField = 'watchedEpisodeIds' | 'readChapterIds';
 
-export type StoreName = RowField | IdField | 'progress' | 'settings';
+type MapField = 'progress' | 'readerLayouts';
+
+export type StoreName = RowField | IdField | MapField | 'settings';
 
 /**
  * A list of rows. Rows have no key of their own (a list may hold two rows of one anime), so each
@@ -204,28 +206,30 @@ function idPart(field: IdField): Part<readonly string[], string, string> {
   };
 }
 
-type ProgressElement = [string, ProgressEntry];
-
 /**
- * The playback positions by episode id. A map keeps its ids in the order in which they came, as
- * the library's JSON form and its backup do, so a position saved again stays where it was and a
- * new one goes last. The ids and entries of the value last seen are kept, so that a save finds
- * its one changed entry by comparing entries by identity, not by looking up every id.
+ * A map by id: the playback positions by episode, the reader layouts by manga. A map keeps its
+ * ids in the order in which they came, as the library's JSON form and its backup do, so an entry
+ * saved again stays where it was and a new one goes last. The ids and entries of the value last
+ * seen are kept, so that a save finds its one changed entry by comparing entries by identity, not
+ * by looking up every id.
  */
-function progressPart(): Part<ProgressMap, string, ProgressElement> {
-  let seen: { map: ProgressMap; ids: string[]; entries: ProgressEntry[] } | null = null;
+function mapPart<F extends MapField>(field: F) {
+  type Value = LibraryState[F];
+  type Entry = Value[string];
+  type Element = [string, Entry];
+  let seen: { map: Value; ids: string[]; entries: Entry[] } | null = null;
   let replayedSize = 0;
-  const contents = (map: ProgressMap) => {
+  const contents = (map: Value) => {
     if (seen?.map !== map) seen = { map, ids: Object.keys(map), entries: Object.values(map) };
     return seen;
   };
-  return {
-    store: 'progress',
-    value: (library) => library.progress,
+  const part: Part<Value, string, Element> = {
+    store: field,
+    value: (library) => library[field],
     changes(previousMap, nextMap) {
       const previous = contents(previousMap);
       const next = contents(nextMap);
-      let put: ProgressElement[] = [];
+      let put: Element[] = [];
       const changed = (index: number, previousIndex: number) => {
         if (next.entries[index] !== previous.entries[previousIndex]) {
           put.push([next.ids[index], next.entries[index]]);
@@ -255,7 +259,7 @@ function progressPart(): Part<ProgressMap, string, ProgressElement> {
     replay(records) {
       // A map keeps its keys in the order they came, a removed key put again going last, as
       // `replayed` does.
-      const map = progressMap();
+      const map = idMap<Entry>();
       for (const record of records) {
         for (const id of record.remove) delete map[id];
         for (const [id, entry] of record.put) map[id] = entry;
@@ -265,6 +269,7 @@ function progressPart(): Part<ProgressMap, string, ProgressElement> {
     },
     adopt: (map) => Object.keys(map).length === replayedSize,
   };
+  return part;
 }
 
 type Setting = ['preferredQuality', number | null];
@@ -291,11 +296,12 @@ export function libraryParts(): AnyPart[] {
     rowPart('history'),
     rowPart('favorites'),
     idPart('watchedEpisodeIds'),
-    progressPart(),
+    mapPart('progress'),
     settingsPart(),
     rowPart('reading'),
     idPart('readChapterIds'),
     rowPart('mangaFavorites'),
+    mapPart('readerLayouts'),
   ];
   return parts as unknown as AnyPart[];
 }

@@ -8,7 +8,7 @@ export const LIBRARY_DATABASE_NAME = 'tayora-library';
  * The layout of the stores. A later layout takes a higher number, so that an earlier version,
  * which cannot open it, keeps its hands off it.
  */
-const LAYOUT_VERSION = 1;
+const LAYOUT_VERSION = 2;
 
 export const STORE_NAMES: readonly StoreName[] = [
   'history',
@@ -19,6 +19,7 @@ export const STORE_NAMES: readonly StoreName[] = [
   'reading',
   'readChapterIds',
   'mangaFavorites',
+  'readerLayouts',
 ];
 
 type StoredRecord = PartRecord<unknown, unknown>;
@@ -36,11 +37,18 @@ export interface StoreWrite {
   records: readonly StoredRecord[];
 }
 
-/** Opens the library's database, making its stores on the first start. */
+/**
+ * Opens the library's database, making on the first start its stores, and on the first start of
+ * a later layout the stores that layout adds.
+ */
 export function openLibraryDatabase(): Promise<LibraryDatabase> {
   return openDB<LibrarySchema>(LIBRARY_DATABASE_NAME, LAYOUT_VERSION, {
     upgrade(database) {
-      for (const store of STORE_NAMES) database.createObjectStore(store, { autoIncrement: true });
+      for (const store of STORE_NAMES) {
+        if (!database.objectStoreNames.contains(store)) {
+          database.createObjectStore(store, { autoIncrement: true });
+        }
+      }
     },
   });
 }

@@ -1,11 +1,13 @@
 import {
   DEFAULT_LIBRARY,
+  idMap,
   progressMap,
   type FavoriteEntry,
   type HistoryEntry,
   type LibraryState,
   type MangaFavoriteEntry,
   type ProgressEntry,
+  type ReaderLayoutEntry,
   type ReadingEntry,
 } from './types.ts';
 
@@ -68,12 +70,20 @@ export function progressEntry(position: number, duration: number, updatedAt: num
   return { position, duration, updatedAt } satisfies ProgressEntry;
 }
 
-/** The default library with some fields replaced; `progress` given as a plain object. */
+/** The default library with some fields replaced; the maps given as plain objects. */
 export function libraryWith(
-  fields: Partial<Omit<LibraryState, 'progress'>> & { progress?: Record<string, ProgressEntry> },
+  fields: Partial<Omit<LibraryState, 'progress' | 'readerLayouts'>> & {
+    progress?: Record<string, ProgressEntry>;
+    readerLayouts?: Record<string, ReaderLayoutEntry>;
+  },
 ): LibraryState {
-  const { progress, ...rest } = fields;
-  return { ...DEFAULT_LIBRARY, ...rest, progress: progressMap(progress) };
+  const { progress, readerLayouts, ...rest } = fields;
+  return {
+    ...DEFAULT_LIBRARY,
+    ...rest,
+    progress: progressMap(progress),
+    readerLayouts: idMap(readerLayouts),
+  };
 }
 
 /** The size of a large library, for the tests and the benchmark of the store. */
@@ -143,6 +153,7 @@ export function heavyLibrary(size: LibrarySize = HEAVY_LIBRARY): LibraryState {
       (_, i) => `${manga(i % size.reading)}-chapter-${i}`,
     ),
     mangaFavorites: [],
+    readerLayouts: idMap(),
   };
 }
 

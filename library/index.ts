@@ -4,9 +4,15 @@ export type {
   LibraryState,
   MangaFavoriteEntry,
   ProgressEntry,
+  PageFit,
   ProgressMap,
+  ReaderLayout,
+  ReaderLayoutEntry,
+  ReaderMode,
+  ReadingDirection,
   ReadingEntry,
 } from './types.ts';
+export { DEFAULT_READER_LAYOUT, readerLayoutOf } from './readerLayouts.ts';
 export { DEFAULT_LIBRARY } from './types.ts';
 export { validateLibrary } from './validate.ts';
 export { mergeLibraries } from './merge.ts';
@@ -38,6 +44,7 @@ export {
   setNotifiedChapterCounts,
   setNotifiedEpisodeCounts,
   setPreferredQuality,
+  setReaderLayout,
   setReadingPage,
   setSeenChapterCount,
   setSeenEpisodeCount,

@@ -97,6 +97,37 @@ describe('mergeLibraries', () => {
     });
   });
 
+  it('keeps the later reader layout per manga, the current one on a tie', () => {
+    const layout = (mode: 'strip' | 'paged' | 'spread', updatedAt: number) => ({
+      mode,
+      direction: 'rtl' as const,
+      shift: false,
+      fit: 'height' as const,
+      updatedAt,
+    });
+    const current = libraryWith({
+      readerLayouts: {
+        tie: layout('paged', 50),
+        newer: layout('paged', 90),
+        local: layout('paged', 1),
+      },
+    });
+    const incoming = libraryWith({
+      readerLayouts: {
+        tie: layout('spread', 50),
+        newer: layout('strip', 80),
+        remote: layout('spread', 1),
+      },
+    });
+    expect({ ...mergeLibraries(current, incoming).readerLayouts }).toEqual({
+      tie: layout('paged', 50),
+      newer: layout('paged', 90),
+      local: layout('paged', 1),
+      remote: layout('spread', 1),
+    });
+    expect(mergeLibraries(current, libraryWith({})).readerLayouts).toBe(current.readerLayouts);
+  });
+
   it('unites id lists: current ids first, then new incoming ids in their order', () => {
     const current = libraryWith({ watchedEpisodeIds: ['a', 'b'], readChapterIds: ['x'] });
     const incoming = libraryWith({ watchedEpisodeIds: ['c', 'b', 'd'], readChapterIds: ['x'] });

@@ -1,5 +1,5 @@
 import { unionIds, type KeysOf } from './lists.ts';
-import { progressMap, type LibraryState, type ProgressEntry, type ProgressMap } from './types.ts';
+import { idMap, type LibraryState } from './types.ts';
 
 /** Gives `current` itself when `merged` holds the same rows in the same order. */
 function shareIfSame<T>(current: readonly T[], merged: readonly T[]): readonly T[] {
@@ -26,24 +26,27 @@ function mergeRows<T>(
   return shareIfSame(current, merged);
 }
 
-/** Per episode the later save wins; a tie keeps the current entry. */
-function mergeProgress(current: ProgressMap, incoming: ProgressMap): ProgressMap {
-  const merged = progressMap(current);
+type StampedMap = Readonly<Record<string, { readonly updatedAt: number }>>;
+
+/** Per id the later save wins; a tie keeps the current entry. */
+function mergeStamped<M extends StampedMap>(current: M, incoming: M): M {
+  const merged = idMap(current);
   let changed = false;
-  for (const episodeId of Object.keys(incoming)) {
-    const entry: ProgressEntry = incoming[episodeId];
-    const held = merged[episodeId];
+  for (const id of Object.keys(incoming)) {
+    const entry = incoming[id];
+    const held = merged[id];
     if (held === undefined || entry.updatedAt > held.updatedAt) {
-      merged[episodeId] = entry;
+      merged[id] = entry;
       changed = true;
     }
   }
-  return changed ? merged : current;
+  return changed ? (merged as M) : current;
 }
 
 /**
  * Merges an incoming library (a backup) into the current one: per id the row with the later time
- * stamp wins whole (a tie keeps the current row), id lists are united, and the current preferred
+ * stamp wins whole (a tie keeps the current row), positions and reader layouts by id the later
+ * save, id lists are united, and the current preferred
  * quality stays unless it is none. Nothing but duplicates is removed; unchanged lists and rows are
  * shared with `current`.
  */
@@ -54,7 +57,7 @@ export function mergeLibraries(current: LibraryState, incoming: LibraryState): L
     favorites: mergeRows(current.favorites, incoming.favorites, 'animeId', 'addedAt'),
     watchedEpisodeIds: unionIds(current.watchedEpisodeIds, incoming.watchedEpisodeIds),
     preferredQuality: current.preferredQuality ?? incoming.preferredQuality,
-    progress: mergeProgress(current.progress, incoming.progress),
+    progress: mergeStamped(current.progress, incoming.progress),
     reading: mergeRows(current.reading, incoming.reading, 'mangaId', 'readAt'),
     readChapterIds: unionIds(current.readChapterIds, incoming.readChapterIds),
     mangaFavorites: mergeRows(
@@ -63,5 +66,6 @@ export function mergeLibraries(current: LibraryState, incoming: LibraryState): L
       'mangaId',
       'addedAt',
     ),
+    readerLayouts: mergeStamped(current.readerLayouts, incoming.readerLayouts),
   };
 }

@@ -56,7 +56,11 @@ const base = libraryWith({
   ],
   readChapterIds: ['m-1', 'n-4'],
   mangaFavorites: [mangaFavoriteRow('m', 2), mangaFavoriteRow('p', 1, { seenChapterCount: null })],
+  readerLayouts: {
+    m: { mode: 'paged', direction: 'rtl', shift: false, fit: 'height', updatedAt: 5 },
+  },
 });
+const spread = { mode: 'spread', direction: 'ltr', shift: true, fit: 'width' } as const;
 
 type Fields = Partial<LibraryState>;
 
@@ -186,6 +190,27 @@ const cases: [string, () => void, Fields | null][] = [
     { preferredQuality: null },
   ],
   ['setPreferredQuality with the same value commits', () => library.setPreferredQuality(480), {}],
+  [
+    'setReaderLayout keeps a new manga layout after the ones held, stamped now',
+    () => library.setReaderLayout('n', spread),
+    { readerLayouts: { ...base.readerLayouts, n: { ...spread, updatedAt: NOW } } },
+  ],
+  [
+    'setReaderLayout replaces the manga layout in its place',
+    () => library.setReaderLayout('m', spread),
+    { readerLayouts: { m: { ...spread, updatedAt: NOW } } },
+  ],
+  [
+    'setReaderLayout with the layout held changes nothing',
+    () =>
+      library.setReaderLayout('m', {
+        mode: 'paged',
+        direction: 'rtl',
+        shift: false,
+        fit: 'height',
+      }),
+    null,
+  ],
   [
     'recordReading of the chapter in the manga row keeps its page',
     () => library.recordReading('n', 'Manga n', null, 'n-4', 'Bab n-4'),

@@ -1,6 +1,13 @@
 import { unionIds, type KeysOf } from './lists.ts';
 import { commitLibrary, currentLibrary } from './store.ts';
-import { progressMap, type FavoriteEntry, type MangaFavoriteEntry } from './types.ts';
+import { sameReaderLayout } from './readerLayouts.ts';
+import {
+  idMap,
+  progressMap,
+  type FavoriteEntry,
+  type MangaFavoriteEntry,
+  type ReaderLayout,
+} from './types.ts';
 
 /** `rows` without the rows whose `key` is `id`; `rows` itself when none had it. */
 function withoutId<T extends object>(
@@ -186,6 +193,20 @@ export function setReadingPage(chapterId: string, page: number): void {
   if (index < 0 || state.reading[index].page === page) return;
   const reading = state.reading.with(index, { ...state.reading[index], page });
   commitLibrary({ ...state, reading });
+}
+
+/**
+ * Keeps `layout` as the manga's reader layout, stamped now, which also makes it the default of
+ * manga not set yet. No commit when the manga already holds that layout.
+ */
+export function setReaderLayout(mangaId: string, layout: ReaderLayout): void {
+  const state = currentLibrary();
+  const held = state.readerLayouts[mangaId];
+  if (held !== undefined && sameReaderLayout(held, layout)) return;
+  const { mode, direction, shift, fit } = layout;
+  const readerLayouts = idMap(state.readerLayouts);
+  readerLayouts[mangaId] = { mode, direction, shift, fit, updatedAt: Date.now() };
+  commitLibrary({ ...state, readerLayouts });
 }
 
 export function markChaptersRead(chapterIds: readonly string[], read: boolean): void {

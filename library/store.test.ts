@@ -466,7 +466,7 @@ describe('a write that fails', () => {
     const writes = watchWrites();
     setPreferredQuality(480);
     await libraryWritten();
-    expect(new Set(writes.cleared).size).toBe(8);
+    expect(new Set(writes.cleared).size).toBe(STORE_NAMES.length);
     const expected = exportLibraryText();
     await loadLibrary();
     expect(exportLibraryText()).toBe(expected);
@@ -489,7 +489,8 @@ describe('exportLibraryText', () => {
         '  "preferredQuality": null,',
         '  "reading": [],',
         '  "readChapterIds": [],',
-        '  "mangaFavorites": []',
+        '  "mangaFavorites": [],',
+        '  "readerLayouts": {}',
         '}',
       ].join('\n'),
     );

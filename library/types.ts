@@ -48,6 +48,31 @@ export interface MangaFavoriteEntry {
   readonly notifiedChapterCount: number | null;
 }
 
+/** How the reader lays out a chapter: the strip, one page at a time, or two-page spreads. */
+export type ReaderMode = 'strip' | 'paged' | 'spread';
+
+/** The side toward which pages turn: right to left, as manga are read, or left to right. */
+export type ReadingDirection = 'rtl' | 'ltr';
+
+/** Which side of a paged page meets the view's edges. */
+export type PageFit = 'width' | 'height';
+
+export interface ReaderLayout {
+  readonly mode: ReaderMode;
+  readonly direction: ReadingDirection;
+  /** Spreads pair the cover with the page after it instead of leaving it alone. */
+  readonly shift: boolean;
+  readonly fit: PageFit;
+}
+
+/** A manga's reader layout and when it was chosen. */
+export interface ReaderLayoutEntry extends ReaderLayout {
+  readonly updatedAt: number;
+}
+
+/** Manga id to its reader layout; without a prototype, as the progress map. */
+export type ReaderLayoutMap = Readonly<Record<string, ReaderLayoutEntry>>;
+
 /**
  * Episode id to playback position. Every map the library builds has no prototype, so an id such
  * as "__proto__" or "constructor" is an ordinary key and `progress[id]` never reaches
@@ -71,12 +96,18 @@ export interface LibraryState {
   readonly reading: readonly ReadingEntry[];
   readonly readChapterIds: readonly string[];
   readonly mangaFavorites: readonly MangaFavoriteEntry[];
+  readonly readerLayouts: ReaderLayoutMap;
+}
+
+/** A map by id without a prototype, optionally holding a copy of `from`. */
+export function idMap<E>(from?: Readonly<Record<string, E>>): Record<string, E> {
+  const map: Record<string, E> = Object.create(null);
+  return from === undefined ? map : Object.assign(map, from);
 }
 
 /** A progress map without a prototype, optionally holding a copy of `from`. */
 export function progressMap(from?: ProgressMap): Record<string, ProgressEntry> {
-  const map: Record<string, ProgressEntry> = Object.create(null);
-  return from === undefined ? map : Object.assign(map, from);
+  return idMap(from);
 }
 
 export const DEFAULT_LIBRARY: LibraryState = {
@@ -89,4 +120,5 @@ export const DEFAULT_LIBRARY: LibraryState = {
   reading: [],
   readChapterIds: [],
   mangaFavorites: [],
+  readerLayouts: idMap(),
 };

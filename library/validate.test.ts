@@ -47,6 +47,7 @@ describe('validateLibrary, whole value', () => {
       'reading',
       'readChapterIds',
       'mangaFavorites',
+      'readerLayouts',
     ]);
   });
 

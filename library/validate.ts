@@ -1,10 +1,12 @@
 import {
+  idMap,
   progressMap,
   type FavoriteEntry,
   type HistoryEntry,
   type LibraryState,
   type MangaFavoriteEntry,
   type ProgressMap,
+  type ReaderLayoutMap,
   type ReadingEntry,
 } from './types.ts';
 
@@ -122,6 +124,32 @@ function progress(value: unknown): ProgressMap {
   return map;
 }
 
+const READER_MODES: readonly unknown[] = ['strip', 'paged', 'spread'];
+
+/**
+ * Reader layouts by manga id. An entry needs a known mode and a finite `updatedAt`; a direction
+ * or fit of another kind takes its default (right to left, fit to height), and the shift is on
+ * only when it is `true`.
+ */
+function readerLayouts(value: unknown): ReaderLayoutMap {
+  const map = idMap<ReaderLayoutMap[string]>();
+  if (!isObject(value)) return map;
+  for (const mangaId of Object.keys(value)) {
+    const entry = value[mangaId];
+    if (mangaId === '' || !isObject(entry)) continue;
+    const { mode, direction, shift, fit, updatedAt } = entry;
+    if (!READER_MODES.includes(mode) || !isFiniteNumber(updatedAt)) continue;
+    map[mangaId] = {
+      mode: mode as ReaderLayoutMap[string]['mode'],
+      direction: direction === 'ltr' ? 'ltr' : 'rtl',
+      shift: shift === true,
+      fit: fit === 'width' ? 'width' : 'height',
+      updatedAt,
+    };
+  }
+  return map;
+}
+
 /**
  * Turns any parsed JSON value into a library, or null when it is not one (not an object, or a
  * `version` other than the number 1). Within an accepted value, rows and ids that fail their
@@ -142,5 +170,6 @@ export function validateLibrary(value: unknown): LibraryState | null {
     reading: rows(value.reading, readingRow),
     readChapterIds: ids(value.readChapterIds),
     mangaFavorites: rows(value.mangaFavorites, mangaFavoriteRow),
+    readerLayouts: readerLayouts(value.readerLayouts),
   };
 }
