@@ -25,11 +25,11 @@ describe('readerLayoutOf', () => {
     ['a manga not set yet: the last choice', 'fresh', spread],
     ['an unknown manga: the last choice', null, spread],
   ])('%s', (_name, mangaId, expected) => {
-    expect(readerLayoutOf(library, mangaId)).toEqual(expected);
+    expect(readerLayoutOf(library.readerLayouts, mangaId)).toEqual(expected);
   });
 
   it('gives the strip while no layout was ever chosen', () => {
-    expect(readerLayoutOf(libraryWith({}), 'fresh')).toEqual(DEFAULT_READER_LAYOUT);
+    expect(readerLayoutOf(libraryWith({}).readerLayouts, 'fresh')).toEqual(DEFAULT_READER_LAYOUT);
     expect(DEFAULT_READER_LAYOUT.mode).toBe('strip');
   });
 });
@@ -68,10 +68,12 @@ describe('reader layouts in storage', () => {
 
     await loadLibrary();
     expect(currentLibrary().history).toEqual([historyRow('frieren', 5)]);
-    expect(readerLayoutOf(currentLibrary(), 'berserk')).toEqual(DEFAULT_READER_LAYOUT);
+    expect(readerLayoutOf(currentLibrary().readerLayouts, 'berserk')).toEqual(
+      DEFAULT_READER_LAYOUT,
+    );
     setReaderLayout('berserk', spread);
     await restartLibrary();
-    expect(readerLayoutOf(currentLibrary(), 'berserk')).toEqual(spread);
+    expect(readerLayoutOf(currentLibrary().readerLayouts, 'berserk')).toEqual(spread);
     expect(currentLibrary().history).toEqual([historyRow('frieren', 5)]);
   });
 });

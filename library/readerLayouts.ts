@@ -1,4 +1,4 @@
-import type { LibraryState, ReaderLayout } from './types.ts';
+import type { ReaderLayout, ReaderLayoutMap } from './types.ts';
 
 /** The layout of a manga nothing was chosen for while no choice was made at all: the strip. */
 export const DEFAULT_READER_LAYOUT: ReaderLayout = {
@@ -17,8 +17,7 @@ export function sameReaderLayout(a: ReaderLayout, b: ReaderLayout): boolean {
  * The layout a manga is read in: its own choice, else the choice made last for any manga, else
  * the strip. Without a manga (a chapter whose manga is not known) the last choice holds.
  */
-export function readerLayoutOf(library: LibraryState, mangaId: string | null): ReaderLayout {
-  const layouts = library.readerLayouts;
+export function readerLayoutOf(layouts: ReaderLayoutMap, mangaId: string | null): ReaderLayout {
   const own = mangaId === null ? undefined : layouts[mangaId];
   let chosen = own;
   if (chosen === undefined) {

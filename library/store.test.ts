@@ -1,4 +1,4 @@
-import { openLibraryDatabase, writeStores } from './database.ts';
+import { STORE_NAMES, openLibraryDatabase, writeStores } from './database.ts';
 import { mergeLibraries } from './merge.ts';
 import {
   favoriteRow,

@@ -3,37 +3,18 @@
 // chapter read, resumed after a restart, finished, and read on into the next one.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { launchApp, settle } from '../support/app.mjs';
-import { click, findByText, until } from '../support/page.mjs';
+import { launchApp } from '../support/app.mjs';
+import { click, findByText, resizeTo, screenshot, until } from '../support/page.mjs';
 import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
 import { pageBoxes } from '../support/reader.mjs';
 import { storedLibrary } from '../support/library.mjs';
 
-const ARTIFACTS = 'build/artifacts';
 const LOCKED_VIEWPORT =
   'width=device-width, initial-scale=1.0, viewport-fit=cover, maximum-scale=1, user-scalable=no';
 const ZOOMABLE_VIEWPORT = 'width=device-width, initial-scale=1.0, viewport-fit=cover';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function screenshot(driver, name) {
-  mkdirSync(ARTIFACTS, { recursive: true });
-  // Let pictures decode and the page's enter animation finish before looking.
-  await pause(1000);
-  await settle(driver);
-  writeFileSync(join(ARTIFACTS, name), await driver.takeScreenshot(), 'base64');
-}
-
-async function resizeTo(driver, width, height) {
-  await driver.manage().window().setRect({ width, height });
-  await until(
-    `a ${width} px wide page`,
-    async () => (await driver.executeScript('return window.innerWidth')) === width,
-  );
-}
 
 const path = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
 

@@ -78,3 +78,21 @@ export const sendKeys = (driver, ...sequence) =>
     .actions({ async: true })
     .sendKeys(...sequence)
     .perform();
+
+/** Photographs the window as it stands into `build/artifacts/{name}`. */
+export async function screenshot(driver, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  // Let pictures decode and the page's enter animation finish before looking.
+  await pause(1000);
+  await settle(driver);
+  writeFileSync(join(ARTIFACTS, name), await driver.takeScreenshot(), 'base64');
+}
+
+/** Sets the window's size and waits until the page has taken the width. */
+export async function resizeTo(driver, width, height) {
+  await driver.manage().window().setRect({ width, height });
+  await until(
+    `a ${width} px wide page`,
+    async () => (await driver.executeScript('return window.innerWidth')) === width,
+  );
+}

@@ -209,3 +209,80 @@ describe('page tracking', () => {
     expect(savedPage()).toBe(0);
   });
 });
+
+describe('the paged layouts', () => {
+  const counter = () => document.querySelector('.reader-counter')?.textContent;
+  const press = (key: string) =>
+    act(() => {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    });
+  async function choose(name: string) {
+    const button = screen.getByRole('button', { name: 'Tampilan baca' });
+    if (button.getAttribute('aria-expanded') !== 'true') act(() => button.click());
+    act(() => screen.getByRole('button', { name }).click());
+  }
+
+  test('one page at a time turns by the reading direction and keeps its page across modes', async () => {
+    commitLibrary({
+      ...DEFAULT_LIBRARY,
+      reading: [readingRow('kota-awan', 1, { chapterId: CHAPTER, page: 1 })],
+    });
+    renderApp([`/read/${CHAPTER}`]);
+    await screen.findByRole('link', { name: 'Kota Awan' }, SLOW);
+    await choose('Per halaman');
+    const count = counter()!.split(' / ')[1];
+    expect(counter()).toBe(`2 / ${count}`);
+    expect(
+      screen.getAllByRole('img', { name: /^Halaman/ }).map((img) => img.getAttribute('alt')),
+    ).toEqual(['Halaman 2']);
+    expect(currentLibrary().readerLayouts['kota-awan']).toMatchObject({
+      mode: 'paged',
+      direction: 'rtl',
+    });
+    press('ArrowLeft');
+    expect(counter()).toBe(`3 / ${count}`);
+    press('ArrowRight');
+    expect(counter()).toBe(`2 / ${count}`);
+    await choose('Kiri ke kanan');
+    press('ArrowRight');
+    expect(counter()).toBe(`3 / ${count}`);
+    await choose('Dua halaman');
+    expect(counter()).toBe(`3 / ${count}`);
+    await choose('Per halaman');
+    expect(counter()).toBe(`3 / ${count}`);
+    await vi.waitFor(() => expect(reading()[0].page).toBe(2));
+  });
+
+  test('past the last page the end panel shows, and turning again opens the next chapter', async () => {
+    commitLibrary({
+      ...DEFAULT_LIBRARY,
+      readerLayouts: {
+        'other-manga': {
+          mode: 'paged',
+          direction: 'ltr',
+          shift: false,
+          fit: 'height',
+          updatedAt: 5,
+        },
+      },
+    });
+    const app = renderApp([`/read/${CHAPTER}`]);
+    await screen.findByRole('link', { name: 'Kota Awan' }, SLOW);
+    // Not set for this manga: the last choice made holds.
+    const count = counter()!.split(' / ')[1];
+    press('End');
+    expect(counter()).toBe(`${count} / ${count}`);
+    // The next chapter's page list is asked for ahead of opening it.
+    await vi.waitFor(() =>
+      expect(http.requests.map((request) => request.url)).toContainEqual(
+        expect.stringContaining('/kota-awan-chapter-40/'),
+      ),
+    );
+    press('ArrowRight');
+    const panel = screen.getByRole('status');
+    expect(within(panel).getByRole('heading', { name: 'Chapter selesai' })).toBeTruthy();
+    expect(within(panel).getByRole('link', { name: /Lanjut ke Chapter 40/ })).toBeTruthy();
+    press('ArrowRight');
+    expect(app.router.state.location.pathname).toBe('/read/kota-awan-chapter-40');
+  });
+});

@@ -11,10 +11,14 @@ interface ReaderPageImageProps {
   src: string;
   /** Zero-based place in the chapter. */
   index: number;
+  /** Requested at once whatever its place (a paged view shows only what it requests). */
+  eager?: boolean;
+  /** Told, once the picture has arrived, whether it is wider than tall. */
+  onShape?: (index: number, wide: boolean) => void;
 }
 
 /** One page of a chapter, with its own failure panel and retry. */
-export function ReaderPageImage({ src, index }: ReaderPageImageProps) {
+export function ReaderPageImage({ src, index, eager = false, onShape }: ReaderPageImageProps) {
   const [state, setState] = useState<LoadState>('loading');
   const [attempt, setAttempt] = useState(0);
   const number = index + 1;
@@ -37,12 +41,16 @@ export function ReaderPageImage({ src, index }: ReaderPageImageProps) {
           key={attempt}
           src={src}
           alt={`Halaman ${number}`}
-          loading={index < EAGER_PAGES ? 'eager' : 'lazy'}
+          loading={eager || index < EAGER_PAGES ? 'eager' : 'lazy'}
           decoding="async"
           referrerPolicy="no-referrer"
           draggable={false}
           className={state === 'loading' ? 'skeleton reader-page-loading' : undefined}
-          onLoad={() => setState('done')}
+          onLoad={(event) => {
+            setState('done');
+            const image = event.currentTarget;
+            onShape?.(index, image.naturalWidth > image.naturalHeight);
+          }}
           onError={() => setState('error')}
         />
       )}

@@ -17,6 +17,15 @@ export function alignPageTop(area: HTMLElement, page: HTMLElement): void {
   area.scrollTop += page.getBoundingClientRect().top - area.getBoundingClientRect().top;
 }
 
+/** The index of the strip's page being read, by the reference line; null past the last page. */
+export function stripPage(area: HTMLElement, strip: HTMLElement): number | null {
+  const line = area.getBoundingClientRect().top + REFERENCE_LINE_OFFSET;
+  return currentPageIndex(
+    pageElements(strip).map((page) => page.getBoundingClientRect().bottom),
+    line,
+  );
+}
+
 /** Input by which the user takes the scroll position over from the reader. */
 const USER_SCROLL_EVENTS = ['wheel', 'touchstart', 'keydown', 'pointerdown'] as const;
 
@@ -37,7 +46,8 @@ export function holdPageAtTop(area: HTMLElement, strip: HTMLElement, page: HTMLE
 }
 
 /**
- * The reader's place in a chapter. It opens the chapter at its saved page, else at the top;
+ * The strip's place in a chapter. It opens the chapter at `startPage` when given (the page a
+ * paged view showed), else at its saved page, else at the top;
  * pages above the saved one keep growing as their pictures arrive, so the saved page is held at
  * the top until the user scrolls. Then it saves the page being read once scrolling has rested;
  * leaving the chapter or the screen drops a pending save.
@@ -47,13 +57,14 @@ export function usePagePosition(
   strip: RefObject<HTMLElement | null>,
   chapterId: string,
   ready: boolean,
+  startPage: number | null,
 ): void {
   useEffect(() => {
     const areaElement = area.current;
     const stripElement = strip.current;
     if (!areaElement) return;
     const row = currentLibrary().reading.find((entry) => entry.chapterId === chapterId);
-    const saved = row?.page ?? 0;
+    const saved = startPage ?? row?.page ?? 0;
     const target = ready && stripElement && saved > 0 ? pageElements(stripElement)[saved] : null;
     if (!stripElement || !target) {
       // The scroll area is a DOM element this hook positions, not a value React renders from.
@@ -62,7 +73,7 @@ export function usePagePosition(
       return;
     }
     return holdPageAtTop(areaElement, stripElement, target);
-  }, [area, strip, chapterId, ready]);
+  }, [area, strip, chapterId, ready, startPage]);
 
   useEffect(() => {
     const areaElement = area.current;
@@ -71,13 +82,9 @@ export function usePagePosition(
     const save = () => {
       const stripElement = strip.current;
       if (!stripElement) return;
-      const pages = pageElements(stripElement);
-      const line = areaElement.getBoundingClientRect().top + REFERENCE_LINE_OFFSET;
-      const index = currentPageIndex(
-        pages.map((page) => page.getBoundingClientRect().bottom),
-        line,
-      );
-      if (index !== null) setReadingPage(chapterId, pageToSave(index, pages.length));
+      const index = stripPage(areaElement, stripElement);
+      const count = pageElements(stripElement).length;
+      if (index !== null) setReadingPage(chapterId, pageToSave(index, count));
     };
     const onScroll = () => {
       clearTimeout(timer);

@@ -17,11 +17,14 @@ export function useReaderKeys(
   strip: RefObject<HTMLElement | null>,
   previous: ChapterRef | null,
   next: ChapterRef | null,
+  /** Whether the strip is shown; the paged views have keys of their own. */
+  active: boolean,
 ): void {
   const navigate = useNavigate();
   const release = useRef<(() => void) | null>(null);
   useEffect(() => () => release.current?.(), []);
   useEffect(() => {
+    if (!active) return;
     const onKeyDown = (event: KeyboardEvent) => {
       const areaElement = area.current;
       if (!areaElement || !isShortcutKey(event, areaElement)) return;
@@ -47,5 +50,5 @@ export function useReaderKeys(
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  }, [area, strip, previous, next, navigate]);
+  }, [area, strip, previous, next, navigate, active]);
 }

@@ -1,0 +1,211 @@
+// The reader's layouts in the real window over the fixture manga site: one page at a time right
+// to left, resumed after a restart in that layout, two-page spreads with the cover alone, a
+// double-width page alone and the pairing shifted, one page in a narrow window, the chapter's end
+// and the next chapter loaded ahead, and back to the strip on the page being read.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { launchApp } from '../support/app.mjs';
+import { click, findByText, resizeTo, screenshot, until } from '../support/page.mjs';
+import { pointSourcesAtFixtures, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
+import { pageBoxes } from '../support/reader.mjs';
+import { storedLibrary } from '../support/library.mjs';
+
+const path = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
+
+const pressKey = (driver, key) => driver.actions({ async: true }).sendKeys(key).perform();
+
+const counter = (driver) =>
+  driver.executeScript("return document.querySelector('.reader-counter')?.textContent ?? null");
+
+/** The pages shown, left to right on the screen, once their pictures have arrived. */
+const shownPages = (driver) =>
+  driver.executeScript(`
+    const images = [...document.querySelectorAll('.reader-spread img')];
+    if (!images.every((img) => img.complete && img.naturalWidth > 0)) return null;
+    return images
+      .map((img) => [img.alt, img.getBoundingClientRect().left])
+      .sort((a, b) => a[1] - b[1])
+      .map(([alt]) => alt);`);
+
+async function untilShown(driver, pages, count) {
+  let seen;
+  await until(`pages ${pages.join(', ')} shown`, async () => {
+    seen = [await shownPages(driver), await counter(driver)];
+    return JSON.stringify(seen) === JSON.stringify([pages, count]);
+  }).catch((error) => {
+    throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+  });
+}
+
+async function choose(driver, name) {
+  const open = await driver.executeScript(
+    "return document.querySelector('.reader-layout > button').getAttribute('aria-expanded')",
+  );
+  if (open !== 'true') await click(driver, '.reader-layout > button', 'Tampilan baca');
+  await click(driver, '.reader-layout-panel button', name);
+  const chip = await findByText(driver, '.reader-layout-panel button', name);
+  await until(`${name} chosen`, async () => (await chip.getAttribute('aria-pressed')) === 'true');
+}
+
+const closePanel = (driver) => pressKey(driver, Key.ESCAPE);
+
+const readingRow = async (driver) =>
+  (await storedLibrary(driver)).reading.find((row) => row.mangaId === 'kota-awan') ?? null;
+
+/** Clicks the reading view at a fraction of its width, halfway down. */
+async function clickStage(driver, fraction) {
+  const stage = await driver.findElement({ css: '.reader-stage' });
+  const { width } = await stage.getRect();
+  await driver
+    .actions({ async: true })
+    .move({ origin: stage, x: Math.round(width * (fraction - 0.5)), y: 0 })
+    .click()
+    .perform();
+}
+
+test('reading in the paged layouts', async (t) => {
+  await resetFixtures();
+  let app = await launchApp();
+  try {
+    let { driver } = app;
+    await pointSourcesAtFixtures(driver);
+    await resizeTo(driver, 1100, 700);
+
+    await t.test('one page at a time, right to left: ← and a left click turn forward', async () => {
+      await click(driver, '.side-rail a', 'Komik');
+      await click(driver, '.paged-grid .anime-card-title', 'Kota Awan');
+      await click(driver, '.detail-buttons a', 'Mulai baca');
+      await until('the strip', async () => (await pageBoxes(driver))[0]?.loaded);
+      await choose(driver, 'Per halaman');
+      const rtl = await findByText(driver, '.reader-layout-panel button', 'Kanan ke kiri');
+      assert.equal(await rtl.getAttribute('aria-pressed'), 'true');
+      await screenshot(driver, 'reader-layout-panel-wide.png');
+      await closePanel(driver);
+      await untilShown(driver, ['Halaman 1'], '1 / 12');
+      await screenshot(driver, 'reader-paged-wide.png');
+
+      await pressKey(driver, Key.ARROW_LEFT);
+      await untilShown(driver, ['Halaman 2'], '2 / 12');
+      await pressKey(driver, Key.ARROW_LEFT);
+      await pressKey(driver, Key.ARROW_LEFT);
+      await untilShown(driver, ['Halaman 4'], '4 / 12');
+      await pressKey(driver, Key.ARROW_RIGHT);
+      await untilShown(driver, ['Halaman 3'], '3 / 12');
+      await clickStage(driver, 0.2);
+      await untilShown(driver, ['Halaman 4'], '4 / 12');
+      await until('page 4 saved', async () => (await readingRow(driver))?.page === 3);
+      const layout = (await storedLibrary(driver)).readerLayouts['kota-awan'];
+      assert.deepEqual([layout.mode, layout.direction], ['paged', 'rtl']);
+    });
+
+    await t.test('after a restart the chapter opens on the same page, one at a time', async () => {
+      await app.quit({ keepFolders: true });
+      app = await launchApp({ dataHome: app.folders.dataHome, cacheHome: app.folders.cacheHome });
+      driver = app.driver;
+      await resizeTo(driver, 1100, 700);
+      await click(driver, '.side-rail a', 'Komik');
+      await click(driver, '.continue-reading a', 'Lanjut');
+      await until('the reader', async () => (await path(driver)) === '/read/kota-awan-chapter-39');
+      await untilShown(driver, ['Halaman 4'], '4 / 12');
+    });
+
+    await t.test(
+      'two pages: the cover alone, pairs right to left, the wide page alone',
+      async () => {
+        await choose(driver, 'Dua halaman');
+        await closePanel(driver);
+        // Page 4 opens its pair, read right to left: page 4 on the right.
+        await untilShown(driver, ['Halaman 5', 'Halaman 4'], '4 / 12');
+        await pressKey(driver, Key.HOME);
+        await untilShown(driver, ['Halaman 1'], '1 / 12');
+        await screenshot(driver, 'reader-spread-cover-wide.png');
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 3', 'Halaman 2'], '2 / 12');
+        await screenshot(driver, 'reader-spread-pair-wide.png');
+        await pressKey(driver, Key.ARROW_LEFT);
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 7', 'Halaman 6'], '6 / 12');
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 8'], '8 / 12');
+        await screenshot(driver, 'reader-spread-wide-page-wide.png');
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 10', 'Halaman 9'], '9 / 12');
+      },
+    );
+
+    await t.test(
+      '"Geser satu halaman" pairs the cover; the page before the wide one stands alone',
+      async () => {
+        await choose(driver, 'Geser satu halaman');
+        await closePanel(driver);
+        await pressKey(driver, Key.HOME);
+        await untilShown(driver, ['Halaman 2', 'Halaman 1'], '1 / 12');
+        await screenshot(driver, 'reader-spread-shifted-wide.png');
+        await pressKey(driver, Key.ARROW_LEFT);
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 6', 'Halaman 5'], '5 / 12');
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 7'], '7 / 12');
+      },
+    );
+
+    await t.test('a window taller than wide shows one page', async () => {
+      await resizeTo(driver, 400, 700);
+      await untilShown(driver, ['Halaman 7'], '7 / 12');
+      await pressKey(driver, Key.ARROW_LEFT);
+      await untilShown(driver, ['Halaman 8'], '8 / 12');
+      await screenshot(driver, 'reader-spread-narrow.png');
+      await resizeTo(driver, 1100, 700);
+      await untilShown(driver, ['Halaman 8'], '8 / 12');
+    });
+
+    await t.test('near the end the next chapter loads ahead; past the end it opens', async () => {
+      await pressKey(driver, Key.END);
+      await untilShown(driver, ['Halaman 12', 'Halaman 11'], '11 / 12');
+      let requested;
+      await until('the next chapter loaded ahead', async () => {
+        requested = (await receivedRequests()).map((request) => request.path);
+        return (
+          requested.includes('/kota-awan-chapter-40/') &&
+          requested.includes('/uploads/halaman/kota-awan-chapter-40/01.jpg') &&
+          requested.includes('/uploads/halaman/kota-awan-chapter-40/02.jpg')
+        );
+      }).catch((error) => {
+        throw new Error(`${error.message}: ${JSON.stringify(requested)}`);
+      });
+      assert.equal(await path(driver), '/read/kota-awan-chapter-39');
+      await until('page 0 saved', async () => (await readingRow(driver))?.page === 0);
+
+      await pressKey(driver, Key.ARROW_LEFT);
+      await findByText(driver, '.reader-end h2', 'Chapter selesai');
+      await findByText(driver, '.reader-end a', 'Lanjut ke Chapter 40');
+      await screenshot(driver, 'reader-chapter-end-wide.png');
+      await pressKey(driver, Key.ARROW_LEFT);
+      await until(
+        'the next chapter',
+        async () => (await path(driver)) === '/read/kota-awan-chapter-40',
+      );
+      await untilShown(driver, ['Halaman 2', 'Halaman 1'], '1 / 10');
+    });
+
+    await t.test('back to the strip on the page being read', async () => {
+      await choose(driver, 'Per halaman');
+      await choose(driver, 'Lebar');
+      await closePanel(driver);
+      await untilShown(driver, ['Halaman 1'], '1 / 10');
+      for (let press = 0; press < 3; press++) await pressKey(driver, Key.ARROW_LEFT);
+      await untilShown(driver, ['Halaman 4'], '4 / 10');
+      await screenshot(driver, 'reader-paged-fit-width-wide.png');
+      await choose(driver, 'Gulir');
+      await closePanel(driver);
+      await until('page 4 at the top of the strip', async () => {
+        const boxes = await pageBoxes(driver);
+        return boxes.length === 10 && Math.abs(boxes[3].top) <= 1;
+      });
+      await screenshot(driver, 'reader-strip-kept-wide.png');
+    });
+  } finally {
+    await app.quit();
+  }
+});
