@@ -1,8 +1,12 @@
-// A long chapter in the real window: 300 page images of the fixture manga site, scrolled from
-// the first page to the last at a steady pace. Prints the process tree's PSS with the window idle
-// on the manga home, with the chapter open, at its peak while scrolling, at rest on the last
-// page, and after leaving the reader; and the share of frames over 16.7 ms while scrolling,
-// against the same scroll over an empty strip of the same height in the same window.
+// A long chapter in the real window: 300 page images of the fixture manga site, read from the
+// first page to the last at a steady pace in each of the reader's layouts, each in a fresh start
+// of the application. Prints the process tree's PSS with the window idle on the manga home, with
+// the chapter open, at its peak while reading, at rest on the last page, and after leaving the
+// reader. The strip is scrolled as the reader ships it and with two means of letting far pictures
+// go (`content-visibility: auto` with an intrinsic size; far pictures replaced by boxes of their
+// size), both put into the page by this benchmark; the paged layouts are turned by the keys. For
+// the strip it also prints the share of frames over 16.7 ms while scrolling, against the same
+// scroll over an empty strip of the same height in the same window.
 import { readFileSync } from 'node:fs';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
@@ -19,6 +23,8 @@ const PACE = 4000;
 const REST_MS = 4000;
 const SAMPLE_MS = 250;
 const FRAME_BUDGET_MS = 1000 / 60;
+/** Time between two page turns in the paged layouts. */
+const TURN_MS = 200;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
@@ -81,9 +87,8 @@ const SCROLL_SCRIPT = `
   };
   requestAnimationFrame(step);`;
 
-/** Scrolls through while sampling PSS; answers the peak and the PSS at each quarter read. */
-async function scrollThrough(driver) {
-  await driver.executeScript("document.querySelector('main').scrollTop = 0");
+/** Samples PSS while `run` runs; answers its answer with the peak. */
+async function sampledPeak(run) {
   let peak = 0;
   let sampling = true;
   const sampler = (async () => {
@@ -92,17 +97,76 @@ async function scrollThrough(driver) {
       await pause(SAMPLE_MS);
     }
   })();
-  const frames = [];
-  const quarters = [];
-  for (let leg = 1; leg <= LEGS; leg++) {
-    frames.push(...(await driver.executeAsyncScript(SCROLL_SCRIPT, PACE, leg / LEGS)));
-    if (leg % (LEGS / 4) === 0) quarters.push(pssKiB());
-  }
+  const answer = await run();
   sampling = false;
   await sampler;
-  const slow = frames.filter((length) => length > FRAME_BUDGET_MS).length;
-  return { peak, quarters, frames: frames.length, slowShare: slow / frames.length };
+  return { ...answer, peak };
 }
+
+/** Scrolls through while sampling PSS; answers the peak and the PSS at each quarter read. */
+function scrollThrough(driver) {
+  return sampledPeak(async () => {
+    await driver.executeScript("document.querySelector('main').scrollTop = 0");
+    const frames = [];
+    const quarters = [];
+    for (let leg = 1; leg <= LEGS; leg++) {
+      frames.push(...(await driver.executeAsyncScript(SCROLL_SCRIPT, PACE, leg / LEGS)));
+      if (leg % (LEGS / 4) === 0) quarters.push(pssKiB());
+    }
+    const slow = frames.filter((length) => length > FRAME_BUDGET_MS).length;
+    return { quarters, frames: frames.length, slowShare: slow / frames.length };
+  });
+}
+
+/** Turns every page of a paged layout with ←, at TURN_MS a page, while sampling PSS. */
+function turnThrough(driver, pages) {
+  return sampledPeak(async () => {
+    const quarters = [];
+    for (let quarter = 1; quarter <= 4; quarter++) {
+      await driver.executeAsyncScript(
+        `const [turns, pace, done] = arguments;
+         let left = turns;
+         const turn = () => {
+           document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowLeft', bubbles: true }));
+           if (--left > 0) setTimeout(turn, pace); else done();
+         };
+         turn();`,
+        Math.ceil(pages / 4),
+        TURN_MS,
+      );
+      quarters.push(pssKiB());
+    }
+    return { quarters };
+  });
+}
+
+/** Far pictures of the strip let go by the layout engine: it skips painting far pages. */
+const CONTENT_VISIBILITY = `
+  const style = document.createElement('style');
+  style.textContent = '.reader-page { content-visibility: auto; contain-intrinsic-size: auto 1200px; }';
+  document.head.append(style);`;
+
+/**
+ * Far pictures of the strip replaced by boxes of their size: a picture more than three screens
+ * away gives up its address, and takes it back as it comes near again.
+ */
+const PLACEHOLDERS = `
+  const observer = new IntersectionObserver((entries) => {
+    for (const { target, isIntersecting } of entries) {
+      const img = target.querySelector('img');
+      if (!img) continue;
+      if (!isIntersecting && img.complete && img.naturalWidth > 0 && !img.dataset.far) {
+        target.style.height = target.getBoundingClientRect().height + 'px';
+        img.dataset.far = img.src;
+        img.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
+      } else if (isIntersecting && img.dataset.far) {
+        img.src = img.dataset.far;
+        delete img.dataset.far;
+        target.style.height = '';
+      }
+    }
+  }, { root: document.querySelector('main'), rootMargin: '2100px 0px' });
+  for (const page of document.querySelectorAll('.reader-page')) observer.observe(page);`;
 
 const heightOf = (driver) =>
   driver.executeScript("return document.querySelector('main').scrollHeight");
@@ -114,11 +178,107 @@ async function openPath(driver, path) {
   );
 }
 
-async function waitFor(driver, script, what, timeoutMs = 30000) {
+async function waitFor(driver, script, what, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   while (!(await driver.executeScript(script))) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await pause(200);
+  }
+}
+
+const HOME_SHOWN = "return !!document.querySelector('.paged-grid .anime-card')";
+const CHAPTER_PATH = `/read/${LONG_CHAPTER.id}`;
+
+/** Chooses a layout in the reader's panel, as a person would. */
+async function chooseLayout(driver, name) {
+  await driver.executeAsyncScript(
+    `const [name, done] = arguments;
+     document.querySelector('.reader-layout > button').click();
+     requestAnimationFrame(() => {
+       [...document.querySelectorAll('.reader-layout-panel button')]
+         .find((button) => button.textContent === name).click();
+       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+       requestAnimationFrame(() => done());
+     });`,
+    name,
+  );
+}
+
+/**
+ * One layout in a fresh start: idle on the manga home, the chapter opened (in the layout, from
+ * its first page), read through by `read`, at rest, and after leaving.
+ */
+async function measureLayout(server, desktop, { name, layout, setUp, read, frames }) {
+  const app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: server.caFile } });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1100, height: 700 });
+    await driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
+    await driver.executeScript(
+      (entries) => {
+        for (const [key, origin] of entries) localStorage.setItem(`tayora:${key}-domain`, origin);
+      },
+      ['komiku', 'komikuApi'].map((key) => [key, server.origins[key]]),
+    );
+    await driver.navigate().refresh();
+    await openPath(driver, '/manga');
+    await waitFor(driver, HOME_SHOWN, 'the home');
+    const idle = await restingPss();
+    const idleBreakdown = breakdown();
+
+    await openPath(driver, CHAPTER_PATH);
+    await waitFor(driver, "return !!document.querySelector('.reader-layout')", 'the chapter');
+    if (layout) {
+      await chooseLayout(driver, layout);
+      await waitFor(driver, "return !!document.querySelector('.reader-counter')", 'the layout');
+      await driver.executeScript(
+        "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Home', bubbles: true }))",
+      );
+    } else {
+      await waitFor(
+        driver,
+        `return document.querySelectorAll('[data-page-index]').length === ${LONG_CHAPTER.pages}`,
+        'the strip',
+      );
+    }
+    if (setUp) await driver.executeScript(setUp);
+    const open = await restingPss();
+    const reading = await read(driver);
+    const end = await restingPss();
+    const endBreakdown = breakdown();
+    const endHeight = await heightOf(driver);
+    await openPath(driver, '/manga');
+    await waitFor(driver, HOME_SHOWN, 'the home');
+    const after = await restingPss();
+
+    const ratio = (kib) => `${(kib / idle).toFixed(2)}× idle`;
+    console.log(`\n${name}`);
+    console.log(`  PSS idle on the manga home:   ${mib(idle)}`);
+    console.log(`  PSS with the chapter open:    ${mib(open)}  (${ratio(open)})`);
+    console.log(
+      `  PSS peak while reading:       ${mib(reading.peak)}  (${ratio(reading.peak)}; goal ≤ 1.5×)`,
+    );
+    console.log(`  PSS at each quarter read:     ${reading.quarters.map(mib).join(', ')}`);
+    console.log(`  PSS at rest on the last page: ${mib(end)}  (${ratio(end)})`);
+    console.log(`  PSS after leaving the reader: ${mib(after)}  (${ratio(after)})`);
+    console.log(`    by process, idle: ${idleBreakdown}`);
+    console.log(`    by process, at rest on the last page: ${endBreakdown}`);
+    if (frames) {
+      // The floor: the same scroll over an empty strip as tall as the chapter, in this window.
+      await driver.executeScript(
+        `const strip = document.createElement('div');
+         strip.style.height = arguments[0] + 'px';
+         document.querySelector('.app-content').append(strip);`,
+        endHeight,
+      );
+      const empty = await scrollThrough(driver);
+      console.log(
+        `  frames over 16.7 ms: reader ${(reading.slowShare * 100).toFixed(1)} % of ${reading.frames}, empty strip ${(empty.slowShare * 100).toFixed(1)} % of ${empty.frames}, ratio ${(reading.slowShare / Math.max(empty.slowShare, 1e-9)).toFixed(2)}`,
+      );
+    }
+    return { idle, peak: reading.peak };
+  } finally {
+    await app.quit();
   }
 }
 
@@ -127,84 +287,49 @@ await makeChapterPages();
 const desktop = await startDesktop();
 const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
 const cleanUp = prepareSandbox(server.caFile);
-let app;
 try {
-  app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: server.caFile } });
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1100, height: 700 });
-  await driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
-  await driver.executeScript(
-    (entries) => {
-      for (const [key, origin] of entries) localStorage.setItem(`tayora:${key}-domain`, origin);
+  console.log(
+    `chapter: ${LONG_CHAPTER.pages} pages; strip scrolled at ${PACE} px/s, pages turned every ${TURN_MS} ms`,
+  );
+  const layouts = [
+    { name: 'Gulir (the strip)', figure: 'strip', read: scrollThrough, frames: true },
+    {
+      name: 'Gulir with content-visibility: auto',
+      figure: 'strip, content-visibility: auto',
+      setUp: CONTENT_VISIBILITY,
+      read: scrollThrough,
     },
-    ['komiku', 'komikuApi'].map((key) => [key, server.origins[key]]),
-  );
-  await driver.navigate().refresh();
-
-  await openPath(driver, '/manga');
-  await waitFor(driver, "return !!document.querySelector('.paged-grid .anime-card')", 'the home');
-  const idle = await restingPss();
-  const idleBreakdown = breakdown();
-
-  // The floor: the same scroll over an empty strip as tall as the chapter, in this window.
-  await openPath(driver, `/read/${LONG_CHAPTER.id}`);
-  await waitFor(
-    driver,
-    `return document.querySelectorAll('[data-page-index]').length === ${LONG_CHAPTER.pages}`,
-    'the chapter',
-  );
-  const before = await restingPss();
-  const chapterHeight = await heightOf(driver);
-
-  const reading = await scrollThrough(driver);
-  const end = await restingPss();
-  const endBreakdown = breakdown();
-  const endHeight = await heightOf(driver);
-
-  await openPath(driver, '/manga');
-  await waitFor(driver, "return !!document.querySelector('.paged-grid .anime-card')", 'the home');
-  const after = await restingPss();
-
-  await driver.executeScript(
-    `const strip = document.createElement('div');
-     strip.style.height = arguments[0] + 'px';
-     document.querySelector('.app-content').append(strip);`,
-    endHeight,
-  );
-  const empty = await scrollThrough(driver);
-
-  console.log(
-    `chapter: ${LONG_CHAPTER.pages} pages, ${chapterHeight} px tall while loading, ${endHeight} px once read; pace ${PACE} px/s`,
-  );
-  console.log(`PSS idle on the manga home:     ${mib(idle)}`);
-  console.log(
-    `PSS with the chapter open:      ${mib(before)}  (${(before / idle).toFixed(2)}× idle)`,
-  );
-  console.log(
-    `PSS peak while scrolling:       ${mib(reading.peak)}  (${(reading.peak / idle).toFixed(2)}× idle; goal ≤ 1.5×)`,
-  );
-  console.log(
-    `PSS after a quarter, half, three quarters, all of the chapter: ${reading.quarters.map(mib).join(', ')}`,
-  );
-  recordFigure({
-    bench: 'reader',
-    figure: 'PSS peak while scrolling a long chapter',
-    value: reading.peak / 1024,
-    unit: 'MiB',
-    baseline: { name: 'idle on the manga home', value: idle / 1024 },
-    maxRatio: 1.5,
-  });
-  console.log(`PSS at rest on the last page:   ${mib(end)}  (${(end / idle).toFixed(2)}× idle)`);
-  console.log(`  by process, idle: ${idleBreakdown}`);
-  console.log(`  by process, at rest on the last page: ${endBreakdown}`);
-  console.log(
-    `PSS after leaving the reader:   ${mib(after)}  (${(after / idle).toFixed(2)}× idle)`,
-  );
-  console.log(
-    `frames over 16.7 ms: reader ${(reading.slowShare * 100).toFixed(1)} % of ${reading.frames}, empty strip ${(empty.slowShare * 100).toFixed(1)} % of ${empty.frames}, ratio ${(reading.slowShare / Math.max(empty.slowShare, 1e-9)).toFixed(2)}`,
-  );
+    {
+      name: 'Gulir with far pictures replaced by sized boxes',
+      figure: 'strip, far pictures as sized boxes',
+      setUp: PLACEHOLDERS,
+      read: scrollThrough,
+    },
+    {
+      name: 'Per halaman',
+      figure: 'one page at a time',
+      layout: 'Per halaman',
+      read: (driver) => turnThrough(driver, LONG_CHAPTER.pages),
+    },
+    {
+      name: 'Dua halaman',
+      figure: 'two pages',
+      layout: 'Dua halaman',
+      read: (driver) => turnThrough(driver, LONG_CHAPTER.pages / 2),
+    },
+  ];
+  for (const layout of layouts) {
+    const measured = await measureLayout(server, desktop, layout);
+    recordFigure({
+      bench: 'reader',
+      figure: `PSS peak reading a long chapter: ${layout.figure}`,
+      value: measured.peak / 1024,
+      unit: 'MiB',
+      baseline: { name: 'idle on the manga home', value: measured.idle / 1024 },
+      maxRatio: 1.5,
+    });
+  }
 } finally {
-  await app?.quit();
   await server.stop();
   await desktop.stop();
   cleanUp();

@@ -189,7 +189,7 @@ test('reading in the paged layouts', async (t) => {
       await untilShown(driver, ['Halaman 2', 'Halaman 1'], '1 / 10');
     });
 
-    await t.test('back to the strip on the page being read', async () => {
+    await t.test('one page fitted to the width', async () => {
       await choose(driver, 'Per halaman');
       await choose(driver, 'Lebar');
       await closePanel(driver);
@@ -197,11 +197,54 @@ test('reading in the paged layouts', async (t) => {
       for (let press = 0; press < 3; press++) await pressKey(driver, Key.ARROW_LEFT);
       await untilShown(driver, ['Halaman 4'], '4 / 10');
       await screenshot(driver, 'reader-paged-fit-width-wide.png');
+    });
+
+    await t.test(
+      'a double click zooms to 2×, a drag pans, Ctrl+wheel zooms, a turn resets',
+      async () => {
+        const transform = () =>
+          driver.executeScript("return document.querySelector('.reader-spread').style.transform");
+        const stage = await driver.findElement({ css: '.reader-stage' });
+        await driver.actions({ async: true }).doubleClick(stage).perform();
+        await until('2×', async () => (await transform()).includes('scale(2)'));
+        const zoomed = await transform();
+        await driver
+          .actions({ async: true })
+          .move({ origin: stage })
+          .press()
+          .move({ origin: stage, x: 120, y: 90 })
+          .release()
+          .perform();
+        await until('panned', async () => (await transform()) !== zoomed);
+        await screenshot(driver, 'reader-paged-zoomed-wide.png');
+        assert.equal(
+          await counter(driver),
+          '4 / 10',
+          'the clicks of a zoom and a drag turn nothing',
+        );
+        await driver.actions({ async: true }).doubleClick(stage).perform();
+        await until('back to 1×', async () => (await transform()) === '');
+        // The driver's wheel action arrives without its Ctrl modifier in this web view, so the
+        // wheel is turned by an event of the page, as the window would send it.
+        await driver.executeScript(
+          `const stage = document.querySelector('.reader-stage');
+           const box = stage.getBoundingClientRect();
+           stage.dispatchEvent(new WheelEvent('wheel', { deltaY: -300, ctrlKey: true, bubbles: true,
+             cancelable: true, clientX: box.left + box.width / 2, clientY: box.top + 100 }));`,
+        );
+        await until('zoomed by the wheel', async () => (await transform()).includes('scale('));
+        await pressKey(driver, Key.ARROW_LEFT);
+        await untilShown(driver, ['Halaman 5'], '5 / 10');
+        assert.equal(await transform(), '');
+      },
+    );
+
+    await t.test('back to the strip on the page being read', async () => {
       await choose(driver, 'Gulir');
       await closePanel(driver);
-      await until('page 4 at the top of the strip', async () => {
+      await until('page 5 at the top of the strip', async () => {
         const boxes = await pageBoxes(driver);
-        return boxes.length === 10 && Math.abs(boxes[3].top) <= 1;
+        return boxes.length === 10 && Math.abs(boxes[4].top) <= 1;
       });
       await screenshot(driver, 'reader-strip-kept-wide.png');
     });

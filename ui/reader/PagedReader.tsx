@@ -22,9 +22,13 @@ import {
 } from './pagedLayout.ts';
 import { PAGE_SAVE_DELAY_MS } from './pageTracking.ts';
 import { ReaderPageImage } from './ReaderPageImage.tsx';
+import { usePagedZoom } from './usePagedZoom.ts';
 import { usePreload } from './usePreload.ts';
 
 const LANDSCAPE = '(orientation: landscape)';
+
+/** How long a click waits to be sure it is not the first of a double click, which zooms. */
+const DOUBLE_CLICK_MS = 250;
 
 /** Whether the window is wider than it is tall. */
 function useLandscape(): boolean {
@@ -79,6 +83,8 @@ export function PagedReader({
   const navigate = useNavigate();
   const landscape = useLandscape();
   const stage = useRef<HTMLDivElement>(null);
+  const spreadBox = useRef<HTMLDivElement>(null);
+  const pendingClick = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const [wide, setWide] = useState<(boolean | undefined)[]>([]);
   const [place, setPlace] = useState<PagedPlace>({ page: startPage, end: null });
   const twoUp = layout.mode === 'spread' && landscape;
@@ -88,6 +94,7 @@ export function PagedReader({
   );
   const spread = spreads[spreadIndexOf(spreads, place.page)] ?? [];
   const spreadKey = spread.join(',');
+  const { zoom, dragging, handlers } = usePagedZoom(stage, spreadBox, spreadKey);
 
   const noteShape = useCallback((index: number, isWide: boolean) => {
     setWide((held) => {
@@ -150,10 +157,16 @@ export function PagedReader({
       .map((src, index) => ({ src, index })),
   );
 
+  useEffect(() => () => clearTimeout(pendingClick.current), []);
+  // A click turns the page unless it is part of a double click, ends a drag, or lands on a
+  // zoomed spread (which a drag pans) or on a control.
   const onClick = (event: React.MouseEvent<HTMLDivElement>) => {
+    clearTimeout(pendingClick.current);
     if (event.target instanceof Element && event.target.closest('a, button')) return;
+    if (event.detail > 1 || zoom.scale > 1 || dragging()) return;
     const box = event.currentTarget.getBoundingClientRect();
-    step(turnOfClick(event.clientX - box.left, box.width, layout.direction));
+    const which = turnOfClick(event.clientX - box.left, box.width, layout.direction);
+    pendingClick.current = setTimeout(() => step(which), DOUBLE_CLICK_MS);
   };
 
   return (
@@ -161,10 +174,20 @@ export function PagedReader({
       ref={stage}
       className={`reader-stage reader-fit-${layout.fit}`}
       data-direction={layout.direction}
+      data-zoomed={zoom.scale > 1 || undefined}
       onClick={onClick}
+      {...handlers}
     >
       {place.end === null ? (
-        <div className={`reader-spread${spread.length > 1 ? ' is-pair' : ''}`}>
+        <div
+          ref={spreadBox}
+          className={`reader-spread${spread.length > 1 ? ' is-pair' : ''}`}
+          style={
+            zoom.scale > 1
+              ? { transform: `translate(${zoom.x}px, ${zoom.y}px) scale(${zoom.scale})` }
+              : undefined
+          }
+        >
           {spread.map((index) => (
             <ReaderPageImage
               key={`${index}:${images[index]}`}
