@@ -6,14 +6,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launchApp } from '../support/app.mjs';
-import { click, findByText, resizeTo, screenshot, until } from '../support/page.mjs';
+import { click, findByText, resizeTo, screenshot, sendKeys, until } from '../support/page.mjs';
 import { pointSourcesAtFixtures, receivedRequests, resetFixtures } from '../support/fixtures.mjs';
 import { pageBoxes } from '../support/reader.mjs';
 import { storedLibrary } from '../support/library.mjs';
 
 const path = async (driver) => new URL(await driver.getCurrentUrl()).pathname;
-
-const pressKey = (driver, key) => driver.actions({ async: true }).sendKeys(key).perform();
 
 const counter = (driver) =>
   driver.executeScript("return document.querySelector('.reader-counter')?.textContent ?? null");
@@ -48,7 +46,7 @@ async function choose(driver, name) {
   await until(`${name} chosen`, async () => (await chip.getAttribute('aria-pressed')) === 'true');
 }
 
-const closePanel = (driver) => pressKey(driver, Key.ESCAPE);
+const closePanel = (driver) => sendKeys(driver, Key.ESCAPE);
 
 const readingRow = async (driver) =>
   (await storedLibrary(driver)).reading.find((row) => row.mangaId === 'kota-awan') ?? null;
@@ -85,12 +83,12 @@ test('reading in the paged layouts', async (t) => {
       await untilShown(driver, ['Halaman 1'], '1 / 12');
       await screenshot(driver, 'reader-paged-wide.png');
 
-      await pressKey(driver, Key.ARROW_LEFT);
+      await sendKeys(driver, Key.ARROW_LEFT);
       await untilShown(driver, ['Halaman 2'], '2 / 12');
-      await pressKey(driver, Key.ARROW_LEFT);
-      await pressKey(driver, Key.ARROW_LEFT);
+      await sendKeys(driver, Key.ARROW_LEFT);
+      await sendKeys(driver, Key.ARROW_LEFT);
       await untilShown(driver, ['Halaman 4'], '4 / 12');
-      await pressKey(driver, Key.ARROW_RIGHT);
+      await sendKeys(driver, Key.ARROW_RIGHT);
       await untilShown(driver, ['Halaman 3'], '3 / 12');
       await clickStage(driver, 0.2);
       await untilShown(driver, ['Halaman 4'], '4 / 12');
@@ -117,19 +115,19 @@ test('reading in the paged layouts', async (t) => {
         await closePanel(driver);
         // Page 4 opens its pair, read right to left: page 4 on the right.
         await untilShown(driver, ['Halaman 5', 'Halaman 4'], '4 / 12');
-        await pressKey(driver, Key.HOME);
+        await sendKeys(driver, Key.HOME);
         await untilShown(driver, ['Halaman 1'], '1 / 12');
         await screenshot(driver, 'reader-spread-cover-wide.png');
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 3', 'Halaman 2'], '2 / 12');
         await screenshot(driver, 'reader-spread-pair-wide.png');
-        await pressKey(driver, Key.ARROW_LEFT);
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 7', 'Halaman 6'], '6 / 12');
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 8'], '8 / 12');
         await screenshot(driver, 'reader-spread-wide-page-wide.png');
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 10', 'Halaman 9'], '9 / 12');
       },
     );
@@ -139,13 +137,13 @@ test('reading in the paged layouts', async (t) => {
       async () => {
         await choose(driver, 'Geser satu halaman');
         await closePanel(driver);
-        await pressKey(driver, Key.HOME);
+        await sendKeys(driver, Key.HOME);
         await untilShown(driver, ['Halaman 2', 'Halaman 1'], '1 / 12');
         await screenshot(driver, 'reader-spread-shifted-wide.png');
-        await pressKey(driver, Key.ARROW_LEFT);
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 6', 'Halaman 5'], '5 / 12');
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 7'], '7 / 12');
       },
     );
@@ -153,7 +151,7 @@ test('reading in the paged layouts', async (t) => {
     await t.test('a window taller than wide shows one page', async () => {
       await resizeTo(driver, 400, 700);
       await untilShown(driver, ['Halaman 7'], '7 / 12');
-      await pressKey(driver, Key.ARROW_LEFT);
+      await sendKeys(driver, Key.ARROW_LEFT);
       await untilShown(driver, ['Halaman 8'], '8 / 12');
       await screenshot(driver, 'reader-spread-narrow.png');
       await resizeTo(driver, 1100, 700);
@@ -161,7 +159,7 @@ test('reading in the paged layouts', async (t) => {
     });
 
     await t.test('near the end the next chapter loads ahead; past the end it opens', async () => {
-      await pressKey(driver, Key.END);
+      await sendKeys(driver, Key.END);
       await untilShown(driver, ['Halaman 12', 'Halaman 11'], '11 / 12');
       let requested;
       await until('the next chapter loaded ahead', async () => {
@@ -177,11 +175,11 @@ test('reading in the paged layouts', async (t) => {
       assert.equal(await path(driver), '/read/kota-awan-chapter-39');
       await until('page 0 saved', async () => (await readingRow(driver))?.page === 0);
 
-      await pressKey(driver, Key.ARROW_LEFT);
+      await sendKeys(driver, Key.ARROW_LEFT);
       await findByText(driver, '.reader-end h2', 'Chapter selesai');
       await findByText(driver, '.reader-end a', 'Lanjut ke Chapter 40');
       await screenshot(driver, 'reader-chapter-end-wide.png');
-      await pressKey(driver, Key.ARROW_LEFT);
+      await sendKeys(driver, Key.ARROW_LEFT);
       await until(
         'the next chapter',
         async () => (await path(driver)) === '/read/kota-awan-chapter-40',
@@ -194,7 +192,7 @@ test('reading in the paged layouts', async (t) => {
       await choose(driver, 'Lebar');
       await closePanel(driver);
       await untilShown(driver, ['Halaman 1'], '1 / 10');
-      for (let press = 0; press < 3; press++) await pressKey(driver, Key.ARROW_LEFT);
+      for (let press = 0; press < 3; press++) await sendKeys(driver, Key.ARROW_LEFT);
       await untilShown(driver, ['Halaman 4'], '4 / 10');
       await screenshot(driver, 'reader-paged-fit-width-wide.png');
     });
@@ -233,7 +231,7 @@ test('reading in the paged layouts', async (t) => {
              cancelable: true, clientX: box.left + box.width / 2, clientY: box.top + 100 }));`,
         );
         await until('zoomed by the wheel', async () => (await transform()).includes('scale('));
-        await pressKey(driver, Key.ARROW_LEFT);
+        await sendKeys(driver, Key.ARROW_LEFT);
         await untilShown(driver, ['Halaman 5'], '5 / 10');
         assert.equal(await transform(), '');
       },
