@@ -28,3 +28,23 @@ export function hostProcesses() {
   };
   return childrenOf(process.pid).filter(isApp);
 }
+
+/** The application's process tree: the executable this run's driver started, and its helpers. */
+export function appProcesses() {
+  return hostProcesses().flatMap((pid) => [pid, ...childrenOf(pid)]);
+}
+
+/** PSS in KiB of each of the application's processes, by program name. */
+export function pssByProcess() {
+  const found = {};
+  for (const pid of appProcesses()) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      found[name] = (found[name] ?? 0) + Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      // gone
+    }
+  }
+  return found;
+}

@@ -7,14 +7,13 @@
 // size), both put into the page by this benchmark; the paged layouts are turned by the keys. For
 // the strip it also prints the share of frames over 16.7 ms while scrolling, against the same
 // scroll over an empty strip of the same height in the same window.
-import { readFileSync } from 'node:fs';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
 import { COMPILED_IN_HOSTS } from '../../e2e/support/fixtures.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { makeChapterPages, LONG_CHAPTER } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
-import { childrenOf, hostProcesses } from '../processes.mjs';
+import { pssByProcess } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 /** Scrolling pace, in pixels per second of the page's own clock. */
@@ -28,26 +27,6 @@ const TURN_MS = 200;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
-
-/** The application's process tree: the executable this run's driver started, and its helpers. */
-function appProcesses() {
-  return hostProcesses().flatMap((pid) => [pid, ...childrenOf(pid)]);
-}
-
-/** PSS in KiB of each of the application's processes, by program name. */
-function pssByProcess() {
-  const found = {};
-  for (const pid of appProcesses()) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-      found[name] = (found[name] ?? 0) + Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-    } catch {
-      // gone
-    }
-  }
-  return found;
-}
 
 const pssKiB = () => Object.values(pssByProcess()).reduce((a, b) => a + b, 0);
 const breakdown = () =>

@@ -1,8 +1,14 @@
-// The home screen in the real window over the fixture sites: which pages it asks the sites for
-// (the fixture server's request log), and the time from a navigation to its last poster row
-// drawn, against the time of the same pages fetched and parsed through the same bridge by the
-// engine alone, and against a route change to a screen that reads nothing (what the frame itself
-// costs). Prints medians of 5 rounds and the differences.
+// The screens in the real window over the fixture sites. First, as each screen marks it in the
+// page's performance timeline: the time from a navigation to its data's arrival and to the first
+// paint of the content that shows it, for the home screen, a detail, the schedule, a manga
+// detail, a chapter's first page and a history of 1,000 rows; in a window drawn as the product
+// draws it (without compositing where only software renders) and in a window with WebKit's default
+// compositing, the one WebDriver's screenshots need. Then the home screen alone: which pages it
+// asks the sites for (the fixture server's request log), and the time from a navigation to its
+// last poster row seen drawn from outside, against the time of the same pages fetched and parsed
+// through the same bridge by the engine alone, and against a route change to a screen that reads
+// nothing (what the frame itself costs). Prints medians of 5 rounds and the differences.
+import { readFileSync } from 'node:fs';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
@@ -15,6 +21,7 @@ import {
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
 import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { makeChapterPages } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
@@ -74,6 +81,106 @@ const ENGINE_ALONE = `
   return { homeMs, allMs: performance.now() - start };
 `;
 
+const HISTORY_ROWS = 1000;
+
+/** The screens measured, each with the address that opens it and the marks that it writes. */
+const SCREENS = [
+  { name: 'home', path: '/', marks: ['home.top-ten', 'home.browser'] },
+  { name: 'detail', path: '/anime/ksatria-bulan-perak-sub-indo', marks: ['detail'] },
+  { name: 'schedule', path: '/schedule', marks: ['schedule'] },
+  { name: 'manga detail', path: '/manga/kota-awan', marks: ['manga-detail'] },
+  { name: 'reader first page', path: '/read/kota-awan-chapter-39', marks: ['reader.first-page'] },
+  { name: `history, ${HISTORY_ROWS} rows`, path: '/history', marks: ['history'] },
+];
+
+/** A library whose history holds `HISTORY_ROWS` series, newest first. */
+function longHistory(posterOrigin) {
+  const now = Date.now();
+  const history = Array.from({ length: HISTORY_ROWS }, (_, index) => ({
+    animeId: `seri-${index}`,
+    animeTitle: `Seri ${index}`,
+    posterUrl: `${posterOrigin}/wp-content/uploads/2025/04/poster-biru.png`,
+    episodeId: `seri-${index}-episode-1`,
+    episodeTitle: 'Episode 1',
+    watchedAt: now - index * 60_000,
+  }));
+  return {
+    version: 1,
+    history,
+    favorites: [],
+    watchedEpisodeIds: [],
+    progress: {},
+    preferredQuality: null,
+    reading: [],
+    readChapterIds: [],
+    mangaFavorites: [],
+  };
+}
+
+/**
+ * Opens `path` by a route change and waits until every one of `marks` has been drawn; answers the
+ * milliseconds from the route change to the last data's arrival and to the last drawing.
+ */
+const SCREEN_MARKS = `
+  const [path, marks, done] = arguments;
+  performance.clearMarks();
+  const start = performance.now();
+  history.pushState(null, '', path);
+  dispatchEvent(new PopStateEvent('popstate'));
+  const last = (moment) => Math.max(...marks.map((screen) =>
+    performance.getEntriesByName('screen:' + screen + ':' + moment, 'mark')[0]?.startTime ?? NaN));
+  const check = () => {
+    const drawn = last('drawn');
+    if (Number.isNaN(drawn)) return setTimeout(check, 20);
+    done({ data: last('data') - start, drawn: drawn - start });
+  };
+  check();
+`;
+
+/** The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them. */
+const machineLoad = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+/**
+ * Every screen of SCREENS measured ROUNDS times from a fresh page (an empty query cache), after
+ * one untimed visit of each; answers the medians of each screen's data, drawn and drawn − data.
+ */
+async function screenTimes(env, server, label) {
+  const app = await launchApp({ env });
+  try {
+    const { driver } = app;
+    await driver.manage().setTimeouts({ script: 60_000 });
+    await driver.executeScript(
+      (library) => localStorage.setItem('tayora:library', library),
+      JSON.stringify(longHistory(server.origins.otakudesu)),
+    );
+    await pointSourcesAtFixtures(driver);
+    const times = {};
+    for (const screen of SCREENS) {
+      await freshPageAway(driver);
+      await driver.executeAsyncScript(SCREEN_MARKS, screen.path, screen.marks);
+      const rounds = [];
+      for (let round = 0; round < ROUNDS; round++) {
+        await freshPageAway(driver);
+        await resetFixtures();
+        rounds.push(await driver.executeAsyncScript(SCREEN_MARKS, screen.path, screen.marks));
+      }
+      const data = median(rounds.map((r) => r.data));
+      const drawn = median(rounds.map((r) => r.drawn));
+      const gap = median(rounds.map((r) => r.drawn - r.data));
+      times[screen.name] = { data, drawn, gap };
+      console.log(
+        `  ${label}: ${screen.name}: data ${ms(data)}, drawn ${ms(drawn)}, drawn − data ` +
+          `${ms(gap)} (median of ${ROUNDS}; rounds ${rounds
+            .map((r) => (r.drawn - r.data).toFixed(0))
+            .join(', ')}; load ${machineLoad()})`,
+      );
+    }
+    return times;
+  } finally {
+    await app.quit();
+  }
+}
+
 async function otakudesuPaths() {
   return (await receivedRequests())
     .filter((request) => request.site === 'otakudesu')
@@ -88,6 +195,7 @@ async function freshPageAway(driver) {
 }
 
 enterSandbox({ network: true });
+await makeChapterPages();
 const desktop = await startDesktop();
 const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
 const cleanUp = prepareSandbox(server.caFile);
@@ -99,6 +207,34 @@ process.env.SORVANI_FIXTURES = JSON.stringify({
 let app;
 let failed = false;
 try {
+  const env = { ...desktop.env, SSL_CERT_FILE: server.caFile };
+  // The product's window turns compositing off where only software renders, as here; a driven
+  // window keeps WebKit's default unless told, so this window is told through WebKit's own
+  // switch. It takes no screenshot.
+  const product = await screenTimes(
+    { ...env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
+    server,
+    "product's drawing",
+  );
+  const driven = await screenTimes(env, server, "WebDriver's default drawing");
+  for (const screen of SCREENS) {
+    const ours = product[screen.name];
+    const theirs = driven[screen.name];
+    console.log(
+      `${screen.name}: data ${ms(ours.data)}, drawn ${ms(ours.drawn)}, drawn − data ` +
+        `${ms(ours.gap)} (goal ≤ ${GOAL_MS} ms); with WebDriver's default drawing ` +
+        `${ms(theirs.gap)}`,
+    );
+    recordFigure({
+      bench: 'screens',
+      figure: `${screen.name}: drawn − data`,
+      value: ours.gap,
+      unit: 'ms',
+      baseline: { name: "WebDriver's drawing", value: theirs.gap },
+      maxValue: GOAL_MS,
+    });
+  }
+
   app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: server.caFile } });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 60_000 });
@@ -162,16 +298,9 @@ try {
       `a screen that reads nothing ${ms(bare)}; engine alone: front page ${ms(home)}, front ` +
       `page then its ${details.length} details with the browser's lists ${ms(all)}`,
   );
-  recordFigure({
-    bench: 'screens',
-    figure: 'home drawn, over the time of its data',
-    value: drawn - all,
-    unit: 'ms',
-    maxValue: GOAL_MS,
-  });
   console.log(
-    `  the screen adds ${ms(drawn - all)} over its data (goal ≤ ${GOAL_MS} ms); ` +
-      `${ms(drawn - home)} over the front page alone`,
+    `  the screen adds ${ms(drawn - all)} over its data, seen from outside in WebDriver's ` +
+      `default drawing; ${ms(drawn - home)} over the front page alone`,
   );
 } finally {
   await app?.quit();
