@@ -7,7 +7,7 @@ HOST_BIN := $(BUILD_DIR)/sorvani
 UI_SOURCES := $(shell find bridge engine library services ui tools -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' \) ! -name '*.test.*' 2>/dev/null) index.html vite.config.ts package.json
 
 .PHONY: all deps ui host app package update-test-builds check-package run check-display test test-host test-asan test-ui \
-        test-e2e lint fuzz fuzz-host fuzz-engine fuzz-seeds bench demo format clean
+        test-e2e lint fuzz fuzz-host fuzz-engine fuzz-seeds bench bench-endurance demo format clean
 
 all: host
 
@@ -100,6 +100,10 @@ test-e2e: package update-test-builds
 
 bench: host
 	node bench/run.mjs
+
+# The long session alone (it is part of `make bench` too): about 20 minutes.
+bench-endurance: host
+	node bench/run.mjs endurance
 
 # Like `run`, the display is checked first; only the application is built.
 demo: check-display deps

@@ -68,12 +68,34 @@ async function goHome(driver) {
   await homeDrawn(driver);
 }
 
+/** Screen changes that one round makes, the return home included. */
+export const ROUND_SCREEN_CHANGES = 14;
+
+/** Scrolls the reader from its first page to its footer at a reader's steady pace. */
+const READ_TO_END = `
+  const done = arguments[arguments.length - 1];
+  const area = document.querySelector('main');
+  area.scrollTop = 0;
+  let last = null;
+  const step = (now) => {
+    if (last !== null) area.scrollTop += Math.min(((now - last) / 1000) * 3000, area.clientHeight);
+    last = now;
+    if (area.scrollTop >= area.scrollHeight - area.clientHeight - 1) done();
+    else requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+`;
+
 /**
- * From the home screen: a search, a series, one of its genres, an episode (until it plays), the
- * schedule, the manga home, a manga, its first chapter (until its first page is drawn), the
- * history, the favorites and the settings; then home again.
+ * From the home screen: a search, a series, one of its genres, the episode numbered `episode`
+ * (until it plays, then `playMs` more), the schedule, the manga home, a manga, its chapter (until
+ * its first page is drawn; then down to its end with `readToEnd`), the history, the favorites and
+ * the settings; then home again.
  */
-export async function visitEveryScreen(driver) {
+export async function visitEveryScreen(
+  driver,
+  { episode = '12', playMs = 0, readToEnd = false } = {},
+) {
   await driver.findElement(By.css('input[name="q"]')).sendKeys('ksatria', Key.ENTER);
   await findByText(driver, '.search-grid .anime-card-title', SERIES_TITLE);
   await driver.navigate().back();
@@ -84,8 +106,9 @@ export async function visitEveryScreen(driver) {
   await click(driver, '.detail-genres a', 'Action');
   await until('a genre page', async () => (await pathOf(driver)).startsWith('/genres/'), WAIT);
   await driver.navigate().back();
-  await click(driver, '.episode-grid-items a', '12');
+  await click(driver, '.episode-grid-items a', episode);
   await played(driver);
+  await new Promise((resolve) => setTimeout(resolve, playMs));
 
   await forgetMarks(driver);
   await click(driver, '.side-rail a', 'Jadwal rilis');
@@ -98,6 +121,7 @@ export async function visitEveryScreen(driver) {
   // Its first button: "Mulai baca" the first time, "Lanjut Ch …" in a later round.
   await driver.findElement(By.css('.detail-buttons a.btn-primary')).click();
   await drawn(driver, 'reader.first-page');
+  if (readToEnd) await driver.executeAsyncScript(READ_TO_END);
 
   await forgetMarks(driver);
   await click(driver, '.side-rail a', 'Riwayat');
