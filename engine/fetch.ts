@@ -1,6 +1,8 @@
 import { hostFetch } from '../bridge/http.ts';
-import { ApiError } from './apiError.ts';
+import { ApiError, blockedError } from './apiError.ts';
+import { CHALLENGE_STATUSES, isChallenge } from './challenge.ts';
 import { mangaListingOrigin, mangaSiteOrigin } from './registry.ts';
+import { siteOfAddress } from './sites.ts';
 import { parseUrl } from './url.ts';
 
 /** The user agent every source request carries unless the caller names its own. */
@@ -12,6 +14,9 @@ export const REQUEST_TIMEOUT_MS = 20_000;
 
 /** Largest body the engine reads; a larger one is refused before it fills the memory. */
 export const MAX_BODY_BYTES = 16 * 1024 * 1024;
+
+/** How much of an error page is read to tell a browser check; a check page is far smaller. */
+const CHALLENGE_READ_BYTES = 64 * 1024;
 
 /** What the messages call a source: the manga site is "komik", every other source "anime". */
 type SourceWord = 'anime' | 'komik';
@@ -104,12 +109,35 @@ async function send(url: string, init: SourceRequestInit): Promise<[Response, Bu
       return new ApiError(budget.timedOut() ? noAnswer(word) : noConnection(word));
     });
   }
-  if (!response.ok) {
+  if (!response.ok) throw await statusFailure(url, response, budget, signal);
+  return [response, budget];
+}
+
+/**
+ * The failure of a non-2xx answer: a browser check in front of one of the sites, or else the
+ * status error. The start of the body is read only when the status is one a check answers with.
+ */
+async function statusFailure(
+  url: string,
+  response: Response,
+  budget: Budget,
+  caller: AbortSignal | undefined,
+): Promise<unknown> {
+  const site = siteOfAddress(url);
+  const { status, headers } = response;
+  if (site && CHALLENGE_STATUSES.has(status)) {
+    let text = '';
+    try {
+      text = await readText(response, budget, CHALLENGE_READ_BYTES);
+    } catch (error) {
+      if (caller?.aborted) return error;
+    }
+    if (isChallenge({ status, headers, text })) return blockedError(site, url, status);
+  } else {
     budget.end();
     void response.body?.cancel().catch(() => undefined);
-    throw new ApiError(errorStatus(sourceWordOf(url), response.status), response.status);
   }
-  return [response, budget];
+  return new ApiError(errorStatus(sourceWordOf(url), status), status);
 }
 
 function tooLarge(): RangeError {
@@ -118,15 +146,16 @@ function tooLarge(): RangeError {
 
 /**
  * Reads the whole body as UTF-8; a fired budget stops the read with the budget's reason. A body
- * that announces or reaches more than `MAX_BODY_BYTES` is cancelled and fails the read.
+ * that announces or reaches more than `MAX_BODY_BYTES` is cancelled and fails the read. With a
+ * `prefix` length, only that many bytes are read, and the rest is cancelled.
  */
-async function readText(response: Response, budget: Budget): Promise<string> {
+async function readText(response: Response, budget: Budget, prefix?: number): Promise<string> {
   const { signal } = budget;
   try {
     signal.throwIfAborted();
     const reader = response.body?.getReader();
     if (!reader) return '';
-    if (Number(response.headers.get('Content-Length')) > MAX_BODY_BYTES) {
+    if (prefix === undefined && Number(response.headers.get('Content-Length')) > MAX_BODY_BYTES) {
       void reader.cancel().catch(() => undefined);
       throw tooLarge();
     }
@@ -141,6 +170,10 @@ async function readText(response: Response, budget: Budget): Promise<string> {
         signal.throwIfAborted();
         if (done) return text + decoder.decode();
         bytes += value.byteLength;
+        if (prefix !== undefined && bytes >= prefix) {
+          void reader.cancel().catch(() => undefined);
+          return text + decoder.decode(value);
+        }
         if (bytes > MAX_BODY_BYTES) {
           void reader.cancel().catch(() => undefined);
           throw tooLarge();

@@ -1,4 +1,5 @@
 import { QueryObserver } from '@tanstack/react-query';
+import { blockedError, layoutError } from './apiError.ts';
 import { createQueryClient, refreshSourcesAndInvalidate, retryDelay } from './queryClient.ts';
 import { queryKeys } from './queryKeys.ts';
 import { refreshSourceRegistry } from './registry.ts';
@@ -20,26 +21,31 @@ test.each([
   expect(retryDelay(repeatsMade)).toBe(delay);
 });
 
-test('a failing query is tried four times, 1, 2 and 4 seconds apart, before it fails', async () => {
-  vi.useFakeTimers();
-  const client = createQueryClient();
-  const attempts: number[] = [];
-  const start = Date.now();
-  const observer = new QueryObserver(client, {
-    queryKey: queryKeys.animeDetail('x'),
-    queryFn: () => {
-      attempts.push(Date.now() - start);
-      return Promise.reject(new Error('Anime tidak ditemukan.'));
-    },
-  });
-  const unsubscribe = observer.subscribe(() => undefined);
-  await vi.advanceTimersByTimeAsync(6999);
-  expect(observer.getCurrentResult().status).toBe('pending');
-  await vi.advanceTimersByTimeAsync(10_000);
-  unsubscribe();
-  expect(attempts).toEqual([0, 1000, 3000, 7000]);
-  expect(observer.getCurrentResult().error?.message).toBe('Anime tidak ditemukan.');
-});
+test.each([
+  ['an ordinary failure', new Error('Anime tidak ditemukan.'), [0, 1000, 3000, 7000]],
+  ['a changed site', layoutError('otakudesu', 'https://situs.example/'), [0]],
+  ['a browser check', blockedError('otakudesu', 'https://situs.example/', 503), [0]],
+])(
+  'a query failing with %s is tried at these times before it fails',
+  async (_case, failure, times) => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    const attempts: number[] = [];
+    const start = Date.now();
+    const observer = new QueryObserver(client, {
+      queryKey: queryKeys.animeDetail('x'),
+      queryFn: () => {
+        attempts.push(Date.now() - start);
+        return Promise.reject(failure);
+      },
+    });
+    const unsubscribe = observer.subscribe(() => undefined);
+    await vi.advanceTimersByTimeAsync(17_000);
+    unsubscribe();
+    expect(attempts).toEqual(times);
+    expect(observer.getCurrentResult().error).toBe(failure);
+  },
+);
 
 describe('after the source registry refresh', () => {
   async function setUp(changed: boolean) {

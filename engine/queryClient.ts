@@ -1,4 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
+import { siteFailureOf } from './apiError.ts';
 import { refreshSourceRegistry } from './registry.ts';
 
 /** Wait before repeat k + 1 of a failed run: 1 s, 2 s, 4 s, … at most 30 s. */
@@ -14,7 +15,18 @@ export function retryDelay(repeatsMade: number): number {
  * entries in use when the window shows again or the network comes back.
  */
 export function createQueryClient(): QueryClient {
-  return new QueryClient({ defaultOptions: { queries: { retryDelay } } });
+  return new QueryClient({ defaultOptions: { queries: { retry: retryFailure, retryDelay } } });
+}
+
+/** Repeats made after a failed run, at most. */
+const REPEATS = 3;
+
+/**
+ * Whether a failed run is repeated: up to three times, except when the site changed or asks for a
+ * browser check, which no repeat within seconds mends.
+ */
+export function retryFailure(repeatsMade: number, error: unknown): boolean {
+  return repeatsMade < REPEATS && siteFailureOf(error) === null;
 }
 
 /**

@@ -1,5 +1,5 @@
 import fc from 'fast-check';
-import { respond, type FixtureSite } from '../../e2e/fixtures/routes.mjs';
+import type { FixtureSite } from '../../e2e/fixtures/routes.mjs';
 import { ApiError } from '../apiError.ts';
 import {
   fetchChapterPages,
@@ -27,7 +27,7 @@ import {
 } from '../otakudesu/index.ts';
 import { playableSource } from '../shared/players.ts';
 import { FIXTURE_ORIGINS } from '../testing/fixtureHttp.ts';
-import { serveFixtureSites } from '../testing/support.ts';
+import { fixturePage, serveFixtureSites } from '../testing/support.ts';
 import { mutatePage, mutations } from './pageMutations.ts';
 
 vi.mock('../../bridge/http.ts', () => ({ hostFetch: vi.fn() }));
@@ -166,11 +166,8 @@ function apiErrorOnly(error: unknown): ApiError {
   throw error;
 }
 
-function fixturePage(site: FixtureSite, path: string): string {
-  const reply = respond({ site, method: 'GET', path }, { origins: { ...FIXTURE_ORIGINS } });
-  expect(reply.status).toBe(200);
-  return new TextDecoder().decode(reply.body);
-}
+/** Mostly the page as sites send it; now and then the statuses a browser check answers with. */
+const answerStatus = fc.constantFrom(200, 200, 200, 403, 429, 503);
 
 describe('site parsers on mutated pages', () => {
   it.each(OPERATIONS)(
@@ -178,8 +175,9 @@ describe('site parsers on mutated pages', () => {
     async (_name, site, path, operation) => {
       const page = fixturePage(site, path);
       await fc.assert(
-        fc.asyncProperty(mutations, async (changes) => {
+        fc.asyncProperty(mutations, answerStatus, async (changes, status) => {
           sites.http.override(site, path, {
+            status,
             body: mutatePage(page, changes),
             contentType: 'text/html; charset=UTF-8',
           });

@@ -2,6 +2,7 @@
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
 import { mangaSiteOrigin } from '../registry.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import { cleanText, imageAddress, present } from '../shared/parse.ts';
 import { resolveUrl } from '../url.ts';
 import { isMangaSlug, mangaSlugOf } from './parse.ts';
@@ -14,6 +15,8 @@ const MANGA_LINK = ".toolbar a[href*='/manga/']";
 const SITE_ASSETS = '/asset/';
 
 const NOT_FOUND = 'Halaman chapter tidak ditemukan.';
+/** The reading column that holds the page images. */
+const CHAPTER_MARKS = '#Baca_Komik';
 
 function pageImage(image: Element): string | null {
   const address = resolveUrl(imageAddress(image), mangaSiteOrigin());
@@ -24,6 +27,7 @@ function pageImage(image: Element): string | null {
 /** Reads a chapter's page; fails as not found when no image of the chapter is left. */
 export function parseChapterPages(document: Document, id: string): ChapterPages {
   const images = present(Array.from(document.querySelectorAll(PAGE_IMAGES), pageImage));
+  requirePageMarks(document, images.length > 0, CHAPTER_MARKS, 'komiku');
   if (images.length === 0) throw new ApiError(NOT_FOUND, 404);
   return {
     id,

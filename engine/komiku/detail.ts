@@ -2,6 +2,7 @@
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
 import { mangaSiteOrigin } from '../registry.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import { cleanText, present } from '../shared/parse.ts';
 import { resolveUrl } from '../url.ts';
 import {
@@ -25,6 +26,8 @@ const CHAPTER_LINK = 'td.judulseries a';
 const CHAPTER_DATE = 'td.tanggalseries';
 
 const NOT_FOUND = 'Komik tidak ditemukan.';
+/** The title heading block and the info table of a title page. */
+const DETAIL_MARKS = '#Judul, .inftable';
 
 /** One row of the chapter table; null for header rows and rows without a valid link. */
 function readChapterRow(row: Element): ChapterRef | null {
@@ -51,7 +54,9 @@ export function parseMangaDetail(document: Document, id: string): MangaDetail {
     document.querySelector(POSTER)?.getAttribute('src'),
     mangaSiteOrigin(),
   );
-  if (chapters.length === 0 && !posterUrl) throw new ApiError(NOT_FOUND, 404);
+  const yielded = chapters.length > 0 || posterUrl !== null;
+  requirePageMarks(document, yielded, DETAIL_MARKS, 'komiku');
+  if (!yielded) throw new ApiError(NOT_FOUND, 404);
   const info = readInfoTable(document);
   return {
     id,

@@ -86,14 +86,14 @@ describe('fetchMangaList', () => {
     ]);
   });
 
-  it('answers an empty list for a page without cards', async () => {
+  it('answers an empty list for a page with only the link to a further page', async () => {
     http.override('komikuApi', '/manga/page/9/', {
       contentType: 'text/html',
-      body: '<p>Habis.</p>',
+      body: '<div hx-get="/manga/page/10/"></div>',
     });
     expect(await fetchMangaList('latest', 9)).toEqual({
       items: [],
-      pagination: expect.objectContaining({ currentPage: 9, nextPage: null }),
+      pagination: expect.objectContaining({ currentPage: 9, nextPage: 10 }),
     });
   });
 

@@ -3,6 +3,7 @@ import { fetchDocument } from '../fetch.ts';
 import { mangaListingOrigin } from '../registry.ts';
 import { searchAcrossTitles } from '../search.ts';
 import { openEndedPagination, pagedPath } from '../shared/pagination.ts';
+import { hasPageMarks, requirePageMarks } from '../shared/pageMarks.ts';
 import { cleanText, present } from '../shared/parse.ts';
 import type { PagedList } from '../shared/records.ts';
 import { mangaSlugOf, posterThumbnail } from './parse.ts';
@@ -18,6 +19,10 @@ const CARD_CHAPTER_LINK = '.new1 a';
 const CHAPTER_LABEL = 'span:last-child';
 const CARD_UPDATE_LINE = '.kan .judul2';
 const FURTHER_PAGE = "[hx-get*='/page/']";
+/** A list page is a bare run of cards; the link to the further page comes even after the last card. */
+const LIST_MARKS = `${CARD}, ${FURTHER_PAGE}`;
+/** The search page's box of results, there even when it holds none. */
+const SEARCH_MARKS = '.daftar';
 
 const LIST_PATHS = new Map<MangaListKind, string>([
   ['latest', '/manga/'],
@@ -78,16 +83,56 @@ export async function fetchMangaList(
     `${mangaListingOrigin()}${mangaListPath(kind, page)}`,
     signal,
   );
+  const items = readMangaCards(document);
+  requirePageMarks(document, items.length > 0, LIST_MARKS, 'komiku');
   return {
-    items: readMangaCards(document),
+    items,
     pagination: openEndedPagination(page, document.querySelector(FURTHER_PAGE) !== null),
   };
 }
 
-/** One search of the listing host, for one query text. */
+/**
+ * The two addresses of the listing host's search: with the post type, and without it as the
+ * site's own search page may call it.
+ */
+export const MANGA_SEARCH_FORMS = {
+  withPostType: (query: string) => `/?post_type=manga&s=${encodeURIComponent(query)}`,
+  plain: (query: string) => `/?s=${encodeURIComponent(query)}`,
+} as const;
+
+export type MangaSearchForm = keyof typeof MANGA_SEARCH_FORMS;
+
+/** A search's results and the address form that answered them. */
+export interface MangaSearchAnswer {
+  items: MangaSummary[];
+  form: MangaSearchForm;
+}
+
+/**
+ * One search of the listing host, for one query text. When the first form answers a page without
+ * the search page's marks, the form without the post type is tried once.
+ */
+export async function searchMangaListing(
+  query: string,
+  signal?: AbortSignal,
+): Promise<MangaSearchAnswer> {
+  const first = await fetchDocument(
+    `${mangaListingOrigin()}${MANGA_SEARCH_FORMS.withPostType(query)}`,
+    signal,
+  );
+  const items = readMangaCards(first);
+  if (items.length > 0 || hasPageMarks(first, SEARCH_MARKS)) return { items, form: 'withPostType' };
+  const second = await fetchDocument(
+    `${mangaListingOrigin()}${MANGA_SEARCH_FORMS.plain(query)}`,
+    signal,
+  );
+  const retried = readMangaCards(second);
+  requirePageMarks(second, retried.length > 0, SEARCH_MARKS, 'komiku');
+  return { items: retried, form: 'plain' };
+}
+
 async function searchMangaSite(query: string, signal?: AbortSignal): Promise<MangaSummary[]> {
-  const address = `${mangaListingOrigin()}/?post_type=manga&s=${encodeURIComponent(query)}`;
-  return readMangaCards(await fetchDocument(address, signal));
+  return (await searchMangaListing(query, signal)).items;
 }
 
 /** Searches the titles under the query and under its other titles, best matches first. */

@@ -67,7 +67,7 @@ describe('searchMovieSite', () => {
   it('answers an empty list for a page without cards', async () => {
     http.override('oploverz', '/?s=tidak%20ada', {
       contentType: 'text/html',
-      body: '<p>Kosong</p>',
+      body: '<div class="listupd"><p>Kosong</p></div>',
     });
     expect(await searchMovieSite('tidak ada')).toEqual([]);
   });

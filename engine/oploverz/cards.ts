@@ -2,6 +2,7 @@
 import { fetchDocument } from '../fetch.ts';
 import { movieSiteOrigin } from '../registry.ts';
 import { openEndedPagination } from '../shared/pagination.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import { elementText, present } from '../shared/parse.ts';
 import type { AnimeSummary, PagedList } from '../shared/records.ts';
 import { resolveUrl } from '../url.ts';
@@ -13,6 +14,8 @@ const CARD_TITLE = '.tt';
 const CARD_POSTER = 'img';
 const CARD_TYPE = '.typez';
 const FURTHER_PAGE = '.hpage a.r';
+/** The box that holds the cards, there even when it holds none, or the search page's own body. */
+const CARD_LIST_MARKS = '.listupd, body.search-no-results';
 
 const searchPath = (query: string) => `/?s=${encodeURIComponent(query)}`;
 const MOVIE_LIST_PATH = '/anime/?type=Movie&order=update';
@@ -35,7 +38,9 @@ function readMovieCard(card: Element): MovieSiteItem | null {
 }
 
 function readMovieCards(document: Document): MovieSiteItem[] {
-  return present(Array.from(document.querySelectorAll(CARD), readMovieCard));
+  const cards = Array.from(document.querySelectorAll(CARD), readMovieCard);
+  requirePageMarks(document, cards.length > 0, CARD_LIST_MARKS, 'oploverz');
+  return present(cards);
 }
 
 /** A card as a title of the anime lists, under its movie id. */

@@ -80,9 +80,9 @@ describe('fetchMovieDetail', () => {
 
 describe('parseMovieDetail', () => {
   it('fails as not found without a heading', () => {
-    expect(() => parseMovieDetail(page('<h1 class="entry-title"> </h1><p>x</p>'))).toThrow(
-      expect.objectContaining(NOT_FOUND),
-    );
+    expect(() =>
+      parseMovieDetail(page('<div class="bigcontent"><h1 class="entry-title"> </h1></div>')),
+    ).toThrow(expect.objectContaining(NOT_FOUND));
   });
 
   it.each([

@@ -3,6 +3,7 @@ import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
 import { movieSiteOrigin } from '../registry.ts';
 import { cleanText, present, slugOf } from '../shared/parse.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import type { LinkRef } from '../shared/records.ts';
 import { resolveUrl } from '../url.ts';
 import { INFO_LABELS, type InfoRow, type MovieDetail } from './records.ts';
@@ -18,6 +19,8 @@ const INFO_LABEL = 'b';
 export const EPISODE_LINKS = '.eplister ul li a';
 
 const NOT_FOUND = 'Movie tidak ditemukan.';
+/** The title page's content block with its info box. */
+const DETAIL_MARKS = '.bigcontent, .infox';
 
 /** The element's text with runs of white space made one space and trimmed; empty when missing. */
 function pageText(element: Element | null | undefined): string {
@@ -53,6 +56,7 @@ function infoRowOf(entry: Element): InfoRow | null {
 /** Reads a title's page; fails as not found when it has no heading. */
 export function parseMovieDetail(document: Document): MovieDetail {
   const title = pageText(document.querySelector(TITLE));
+  requirePageMarks(document, title !== '', DETAIL_MARKS, 'oploverz');
   if (!title) throw new ApiError(NOT_FOUND, 404);
   const origin = movieSiteOrigin();
   return {

@@ -2,6 +2,7 @@
 import { ApiError } from '../apiError.ts';
 import { fetchDocument } from '../fetch.ts';
 import { movieSiteOrigin } from '../registry.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import { decodeBase64, present } from '../shared/parse.ts';
 import { playableSource, playerFrameSrc } from '../shared/players.ts';
 import { resolveUrl } from '../url.ts';
@@ -11,6 +12,8 @@ const EMBEDDED_PLAYER = '#embed_holder iframe';
 const MIRROR_OPTIONS = 'select.mirror option';
 
 const NO_PLAYER = 'Pemutar movie ini tidak tersedia.';
+/** The player frame's holder and the video block of an episode page. */
+const PLAYER_PAGE_MARKS = '#embed_holder, .megavid';
 
 /** The player address in a mirror option's base64 markup; null when it does not decode. */
 function mirrorPlayer(option: Element): string | null {
@@ -41,7 +44,9 @@ export async function fetchMovieStreams(
   episodeUrl: string,
   signal?: AbortSignal,
 ): Promise<MovieStream[]> {
-  const players = readPlayerOptions(await fetchDocument(episodeUrl, signal));
+  const document = await fetchDocument(episodeUrl, signal);
+  const players = readPlayerOptions(document);
+  requirePageMarks(document, players.length > 0, PLAYER_PAGE_MARKS, 'oploverz');
   if (players.length === 0) throw new ApiError(NO_PLAYER);
   return Promise.all(players.map((player) => movieStream(player, signal)));
 }

@@ -20,6 +20,8 @@ function page(path: string, body: string): void {
   sites.http.override('otakudesu', path, { body, contentType: 'text/html; charset=UTF-8' });
 }
 
+const LAYOUT =
+  'Tampilan situs anime berubah, Sorvani belum bisa membacanya. Coba lagi nanti atau perbarui Sorvani.';
 const requestedUrls = () => sites.http.requests.map((request) => request.url);
 
 const summary = (fields: Partial<AnimeSummary> & Pick<AnimeSummary, 'id' | 'title'>) => ({
@@ -137,15 +139,16 @@ describe('fetchHome', () => {
   });
 
   it.each([
-    ['no containers', '<div id="venkonten"><p>Situs sedang dalam perbaikan.</p></div>'],
-    ['containers without cards', container() + container()],
-    ['cards outside the containers', `<ul>${listCard('a', 'A')}</ul>`],
-  ])('fails on a home page with %s', async (_case, body) => {
-    page('/', body);
-    expect(await failureOf(fetchHome())).toEqual([
+    ['no containers', '<div id="venkonten"><p>Situs sedang dalam perbaikan.</p></div>', LAYOUT],
+    [
+      'containers without cards',
+      container() + container(),
       'Beranda sumber anime tidak bisa dibaca.',
-      undefined,
-    ]);
+    ],
+    ['cards outside the containers', `<ul>${listCard('a', 'A')}</ul>`, LAYOUT],
+  ])('fails on a home page with %s', async (_case, body, message) => {
+    page('/', body);
+    expect(await failureOf(fetchHome())).toEqual([message, undefined]);
   });
 
   it("passes on the site's own error status", async () => {
@@ -271,7 +274,10 @@ describe('fetchGenrePage', () => {
   });
 
   it('gives an empty list for a page without cards', async () => {
-    page('/genres/kosong/page/4/', '<div class="page"><p>Tidak ada anime.</p></div>');
+    page(
+      '/genres/kosong/page/4/',
+      '<div class="venutama"><div class="page"><p>Tidak ada anime.</p></div></div>',
+    );
     expect(await fetchGenrePage('kosong', 4)).toEqual({ items: [], pagination: null });
   });
 });

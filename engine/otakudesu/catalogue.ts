@@ -10,6 +10,7 @@ import {
   type ListKind,
 } from './cards.ts';
 import { pagedPath } from '../shared/pagination.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import { elementText, linkRefOf, present } from '../shared/parse.ts';
 import type { AnimeSummary, LinkRef, PagedList } from '../shared/records.ts';
 import { readPagination } from './pagination.ts';
@@ -32,6 +33,14 @@ const SCHEDULE_ENTRY = 'ul li a';
 const GENRE_LINK = 'ul.genres li a';
 const GENRE_PAGE_CARD = '.page .col-anime';
 const SEARCH_RESULT = 'ul.chivsrc li';
+
+// The marks of each kind of page: what it shows even when it holds no records.
+const LIST_PAGE_MARKS = LIST_CONTAINER;
+const SCHEDULE_MARKS = '.kgjdwl321, .kglist321';
+const GENRE_LIST_MARKS = 'ul.genres';
+const GENRE_PAGE_MARKS = '.venutama .page, .pagenavix';
+/** The result list, or the page the site shows for a search without hits. */
+const SEARCH_MARKS = 'ul.chivsrc, body.search-no-results, p.notfound';
 
 const HOME_UNREADABLE = 'Beranda sumber anime tidak bisa dibaca.';
 const SCHEDULE_UNREADABLE = 'Jadwal rilis tidak bisa dibaca.';
@@ -58,6 +67,7 @@ export function parseHome(document: Document): HomeFeed {
   const [running, finished] = document.querySelectorAll(LIST_CONTAINER);
   const ongoing = listCards(running, 'ongoing');
   const completed = listCards(finished, 'complete');
+  requirePageMarks(document, ongoing.length + completed.length > 0, LIST_PAGE_MARKS, 'otakudesu');
   if (ongoing.length === 0 && completed.length === 0) throw new ApiError(HOME_UNREADABLE);
   return { ongoing: summaries(ongoing), completed: summaries(completed) };
 }
@@ -73,28 +83,34 @@ export function parseSchedule(document: Document): ScheduleDay[] {
   const days = [...document.querySelectorAll(SCHEDULE_DAY)]
     .map(readScheduleDay)
     .filter(({ day }) => day !== '');
+  requirePageMarks(document, days.length > 0, SCHEDULE_MARKS, 'otakudesu');
   if (days.length === 0) throw new ApiError(SCHEDULE_UNREADABLE);
   return days;
 }
 
 export function parseGenres(document: Document): LinkRef[] {
   const genres = present([...document.querySelectorAll(GENRE_LINK)].map(linkRefOf));
+  requirePageMarks(document, genres.length > 0, GENRE_LIST_MARKS, 'otakudesu');
   if (genres.length === 0) throw new ApiError(GENRES_UNREADABLE);
   return genres;
 }
 
 export function parseGenrePage(document: Document, page: number): PagedList {
   const cards = [...document.querySelectorAll(GENRE_PAGE_CARD)].map(readGenreCard);
+  requirePageMarks(document, cards.length > 0, GENRE_PAGE_MARKS, 'otakudesu');
   return { items: summaries(cards), pagination: readPagination(document, requestedPage(page)) };
 }
 
 export function parseAnimeList(document: Document, kind: ListKind, page: number): PagedList {
   const cards = listCards(document.querySelector(LIST_CONTAINER) ?? undefined, kind);
+  requirePageMarks(document, cards.length > 0, LIST_PAGE_MARKS, 'otakudesu');
   return { items: summaries(cards), pagination: readPagination(document, requestedPage(page)) };
 }
 
 export function parseSearchResults(document: Document): AnimeSummary[] {
-  return summaries([...document.querySelectorAll(SEARCH_RESULT)].map(readSearchResult));
+  const results = [...document.querySelectorAll(SEARCH_RESULT)].map(readSearchResult);
+  requirePageMarks(document, results.length > 0, SEARCH_MARKS, 'otakudesu');
+  return summaries(results);
 }
 
 /** The home page's running and finished lists. */

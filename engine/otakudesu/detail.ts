@@ -10,6 +10,7 @@ import {
   slugOf,
   visibleText,
 } from '../shared/parse.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import type { LinkRef } from '../shared/records.ts';
 import type { AnimeDetail } from './records.ts';
 import { sitePage } from './site.ts';
@@ -41,6 +42,8 @@ const INFO_KEYS = {
 } as const;
 
 const NOT_FOUND = 'Anime tidak ditemukan.';
+/** The info block and the poster frame, which the site's detail pages show even when empty. */
+const DETAIL_MARKS = '.infozingle, .fotoanime';
 
 /**
  * The info rows by lower-cased key. A row splits at its first colon (later colons belong to the
@@ -85,6 +88,8 @@ export function readEpisodeLinks(document: Document): LinkRef[] {
 export function parseAnimeDetail(document: Document, id: string): AnimeDetail {
   const info = readInfoRows(document);
   const row = (key: string) => info.get(key) ?? null;
+  // A heading alone is no sign of a detail page: any page has one.
+  requirePageMarks(document, row(INFO_KEYS.title) !== null, DETAIL_MARKS, 'otakudesu');
   const title = row(INFO_KEYS.title) ?? elementText(document.querySelector(HEADING));
   if (!title) throw new ApiError(NOT_FOUND, 404);
   return {

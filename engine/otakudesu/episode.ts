@@ -7,6 +7,7 @@ import { ApiError } from '../apiError.ts';
 import { fetchDocument, postForm } from '../fetch.ts';
 import { animeSiteOrigin, formEndpointUrl } from '../registry.ts';
 import { parseUrl, resolveUrl } from '../url.ts';
+import { requirePageMarks } from '../shared/pageMarks.ts';
 import { decodeBase64, elementText, fieldOf, present, slugOf } from '../shared/parse.ts';
 import type { EpisodeDetail, StreamServer } from './records.ts';
 import { sitePage } from './site.ts';
@@ -29,6 +30,8 @@ const OWN_EMBED_HOST = 'desustream';
 export const EXCLUDED_MIRRORS = /^(odcdn|odstream|ondesu|vidhide)/i;
 
 const NOT_FOUND = 'Episode tidak ditemukan.';
+/** The episode's content column and its player area. */
+const EPISODE_MARKS = '.venutama, .player-area';
 
 /** The distinct actions named in the page's markup, scripts included, in order of appearance. */
 export function findActions(document: Document): string[] {
@@ -91,6 +94,7 @@ export function parseEpisode(
   request: ServerRequest,
 ): EpisodeDetail {
   const title = elementText(document.querySelector(HEADING));
+  requirePageMarks(document, title !== '', EPISODE_MARKS, 'otakudesu');
   if (!title) throw new ApiError(NOT_FOUND, 404);
   const links = [...document.querySelectorAll(NAVIGATION_LINK)];
   const player = resolveUrl(

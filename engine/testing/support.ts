@@ -4,6 +4,7 @@
  * `serveFixtureSites()`, which answers every request from the fixture sites afresh per test.
  */
 import { hostFetch } from '../../bridge/http.ts';
+import { respond, type FixtureSite } from '../../e2e/fixtures/routes.mjs';
 import { ApiError } from '../apiError.ts';
 import { parseDocument } from '../fetch.ts';
 import { FIXTURE_ORIGINS, fixtureHttp, type FixtureHttp } from './fixtureHttp.ts';
@@ -24,6 +25,13 @@ export function serveFixtureSites(): { readonly http: FixtureHttp } {
  */
 export function documentOf(markup: string, address = `${FIXTURE_ORIGINS.otakudesu}/`): Document {
   return parseDocument(markup, address);
+}
+
+/** A fixture site's page as its text, as the fixture server serves it. */
+export function fixturePage(site: FixtureSite, path: string): string {
+  const reply = respond({ site, method: 'GET', path }, { origins: { ...FIXTURE_ORIGINS } });
+  expect(reply.status).toBe(200);
+  return new TextDecoder().decode(reply.body);
 }
 
 /** The failure of an operation that must fail with an `ApiError`. */

@@ -2,6 +2,7 @@ import { useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { useParams } from 'react-router';
 import { Play } from 'lucide-react';
+import { siteFailureOf } from '../../engine/apiError.ts';
 import { genresQuery, movieDetailQuery, movieStreamsQuery } from '../../engine/queries.ts';
 import { movieId, type InfoRow, type MovieDetail } from '../../engine/oploverz/index.ts';
 import { durationText, statusText } from '../../engine/shared/index.ts';
@@ -152,6 +153,7 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
       <ErrorNotice
         message={lookup.error.message}
         onRetry={() => void streams.refetch()}
+        site={siteFailureOf(lookup.error)}
         spacing={0}
         style={{ margin: '0 24px' }}
       />

@@ -1,9 +1,13 @@
-import type { CSSProperties, ReactNode } from 'react';
+import { useEffect, type CSSProperties, type ReactNode } from 'react';
 import { RotateCw, TriangleAlert } from 'lucide-react';
+import type { SiteFailure } from '../../engine/apiError.ts';
+import { recordSiteTrouble, SITE_FAILURE_LABELS } from './siteTrouble.ts';
 
 interface ErrorNoticeProps {
   message: string;
   onRetry?: () => void;
+  /** Set when the failure says that a site changed or asks for a browser check. */
+  site?: SiteFailure | null;
   /** Space above, in pixels. */
   spacing?: number;
   style?: CSSProperties;
@@ -11,12 +15,27 @@ interface ErrorNoticeProps {
   children?: ReactNode;
 }
 
-/** A failure's message in a danger box, with a retry button when the failure can be retried. */
-export function ErrorNotice({ message, onRetry, spacing = 24, style, children }: ErrorNoticeProps) {
+/**
+ * A failure's message in a danger box, with a retry button when the failure can be retried. A
+ * site that changed or asks for a browser check is named as such, and noted for the source status.
+ */
+export function ErrorNotice({
+  message,
+  onRetry,
+  site,
+  spacing = 24,
+  style,
+  children,
+}: ErrorNoticeProps) {
+  const kind = site?.kind;
+  useEffect(() => {
+    if (kind) recordSiteTrouble(window.location.pathname);
+  }, [kind, site?.url]);
   return (
     <div role="alert" className="error-notice" style={{ marginTop: spacing, ...style }}>
       <TriangleAlert size={20} aria-hidden="true" />
       <div className="error-notice-body">
+        {kind ? <p className="error-notice-kind">{SITE_FAILURE_LABELS[kind]}</p> : null}
         <p className="error-notice-message">{message}</p>
         {onRetry || children ? (
           <div className="error-notice-actions">

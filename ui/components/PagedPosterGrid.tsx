@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { SearchX } from 'lucide-react';
+import { siteFailureOf } from '../../engine/apiError.ts';
 import type { PagedList } from '../../engine/shared/records.ts';
 import { EmptyState } from './EmptyState.tsx';
 import { ErrorNotice } from './ErrorNotice.tsx';
@@ -53,7 +54,7 @@ function PagedPosterGridBody<T extends { id: string }>({
       renderFailure={({ error, retry }) => (
         // A page that failed keeps the way back to the pages before it.
         <>
-          <ErrorNotice message={error.message} onRetry={retry} />
+          <ErrorNotice message={error.message} onRetry={retry} site={siteFailureOf(error)} />
           {page > 1 ? (
             <Pager
               current={page}

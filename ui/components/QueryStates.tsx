@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { RotateCw } from 'lucide-react';
+import { siteFailureOf } from '../../engine/apiError.ts';
 import { ErrorNotice } from './ErrorNotice.tsx';
 import { queryShow, type QueryView } from './queryShow.ts';
 import { ScreenDrawn } from './ScreenDrawn.tsx';
@@ -18,7 +19,7 @@ export interface QueryFailure {
 }
 
 const errorBox = ({ error, retry }: QueryFailure) => (
-  <ErrorNotice message={error.message} onRetry={retry} />
+  <ErrorNotice message={error.message} onRetry={retry} site={siteFailureOf(error)} />
 );
 
 /** How long a first load runs before the screen says that the source is slow. */

@@ -1,4 +1,5 @@
 import { ChevronLeft } from 'lucide-react';
+import { siteFailureOf } from '../../engine/apiError.ts';
 import { ErrorNotice } from './ErrorNotice.tsx';
 import type { QueryFailure } from './QueryStates.tsx';
 import { useGoBack } from './useGoBack.ts';
@@ -17,7 +18,11 @@ export function ScreenFailure({ heading, failure, home }: ScreenFailureProps) {
   return (
     <div className="screen-failure">
       <h1 className="page-title">{heading}</h1>
-      <ErrorNotice message={failure.error.message} onRetry={failure.retry}>
+      <ErrorNotice
+        message={failure.error.message}
+        onRetry={failure.retry}
+        site={siteFailureOf(failure.error)}
+      >
         <button type="button" className="btn btn-sm btn-ghost" onClick={goBack}>
           <ChevronLeft size={14} aria-hidden="true" /> Kembali
         </button>
