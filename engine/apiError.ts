@@ -15,18 +15,28 @@ export interface SiteFailure {
   url: string;
 }
 
+/** Where a failure arose: at the request (no answer, or an answer that is no page) or in the page. */
+export type FailureStage = 'request' | 'page';
+
+interface FailureDetails {
+  site?: SiteFailure;
+  stage?: FailureStage;
+}
+
 /** The engine's one failure kind; `message` is Indonesian and shown to the user unchanged. */
 export class ApiError extends Error {
   /** HTTP status of the answer that caused the failure, when there was one. */
   readonly status: number | undefined;
   /** Set for the failures that say the site changed or asks for a browser check. */
   readonly site: SiteFailure | undefined;
+  readonly stage: FailureStage;
 
-  constructor(message: string, status?: number, site?: SiteFailure) {
+  constructor(message: string, status?: number, { site, stage = 'page' }: FailureDetails = {}) {
     super(message);
     this.name = 'ApiError';
     this.status = status;
     this.site = site;
+    this.stage = stage;
   }
 }
 
@@ -35,16 +45,15 @@ export function layoutError(site: SiteKey, url: string): ApiError {
   return new ApiError(
     `Tampilan ${SITE_NAMES[site]} berubah, Sorvani belum bisa membacanya. Coba lagi nanti atau perbarui Sorvani.`,
     undefined,
-    { kind: 'layout', site, url },
+    { site: { kind: 'layout', site, url } },
   );
 }
 
 /** An answer that is a browser check instead of the page. */
 export function blockedError(site: SiteKey, url: string, status: number): ApiError {
   return new ApiError(`${siteNameOpening(site)} meminta verifikasi browser.`, status, {
-    kind: 'blocked',
-    site,
-    url,
+    site: { kind: 'blocked', site, url },
+    stage: 'request',
   });
 }
 

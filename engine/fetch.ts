@@ -106,7 +106,7 @@ async function send(url: string, init: SourceRequestInit): Promise<[Response, Bu
     budget.end();
     throw unlessCancelled(error, signal, () => {
       const word = sourceWordOf(url);
-      return new ApiError(budget.timedOut() ? noAnswer(word) : noConnection(word));
+      return requestError(budget.timedOut() ? noAnswer(word) : noConnection(word));
     });
   }
   if (!response.ok) throw await statusFailure(url, response, budget, signal);
@@ -137,7 +137,12 @@ async function statusFailure(
     budget.end();
     void response.body?.cancel().catch(() => undefined);
   }
-  return new ApiError(errorStatus(sourceWordOf(url), status), status);
+  return requestError(errorStatus(sourceWordOf(url), status), status);
+}
+
+/** A failure of the exchange itself, before any page could be read. */
+function requestError(message: string, status?: number): ApiError {
+  return new ApiError(message, status, { stage: 'request' });
 }
 
 function tooLarge(): RangeError {
@@ -217,9 +222,9 @@ export async function fetchDocument(url: string, signal?: AbortSignal): Promise<
   try {
     text = await readText(response, budget);
   } catch (error) {
-    throw unlessCancelled(error, signal, () => new ApiError(noAnswer(sourceWordOf(url))));
+    throw unlessCancelled(error, signal, () => requestError(noAnswer(sourceWordOf(url))));
   }
-  if (text.trim() === '') throw new ApiError(emptyPage(sourceWordOf(url)));
+  if (text.trim() === '') throw requestError(emptyPage(sourceWordOf(url)));
   return parseDocument(text, url);
 }
 
@@ -232,7 +237,7 @@ async function readJson(
   try {
     return JSON.parse(await readText(response, budget)) as unknown;
   } catch (error) {
-    throw unlessCancelled(error, signal, () => new ApiError(message));
+    throw unlessCancelled(error, signal, () => requestError(message));
   }
 }
 

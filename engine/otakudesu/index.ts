@@ -13,4 +13,9 @@ export {
 } from './catalogue.ts';
 export { fetchAnimeDetail, parseAnimeDetail } from './detail.ts';
 export { EXCLUDED_MIRRORS, fetchEpisode } from './episode.ts';
-export { PREFERRED_SERVER_NAMES, chooseServer, resolveStream } from './stream.ts';
+export {
+  PREFERRED_SERVER_NAMES,
+  chooseServer,
+  resolvePlayer,
+  resolveStream,
+} from './stream.ts';

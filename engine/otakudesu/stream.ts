@@ -38,6 +38,16 @@ export function iframeSrcOf(data: unknown): string | null {
   return resolveUrl(markup === null ? null : playerFrameSrc(markup), animeSiteOrigin());
 }
 
+/** Asks the site for the address of the server's player. */
+export async function resolvePlayer(server: StreamServer, signal?: AbortSignal): Promise<string> {
+  const request = serverRequest(server.token);
+  if (!request) throw new ApiError(NO_PLAYER);
+  const answer = await postForm(formEndpointUrl(), request.fields, request.referer, signal);
+  const player = iframeSrcOf(fieldOf(answer, 'data'));
+  if (!player) throw new ApiError(NO_PLAYER);
+  return player;
+}
+
 /**
  * Asks the site for the server's player. A filedon player whose page names a playable file gives
  * that file as a video; every other player is embedded.
@@ -46,12 +56,7 @@ export async function resolveStream(
   server: StreamServer,
   signal?: AbortSignal,
 ): Promise<StreamSource> {
-  const request = serverRequest(server.token);
-  if (!request) throw new ApiError(NO_PLAYER);
-  const answer = await postForm(formEndpointUrl(), request.fields, request.referer, signal);
-  const player = iframeSrcOf(fieldOf(answer, 'data'));
-  if (!player) throw new ApiError(NO_PLAYER);
-  return playableSource(player, signal);
+  return playableSource(await resolvePlayer(server, signal), signal);
 }
 
 function qualityNumber(quality: string): number {

@@ -242,7 +242,13 @@ describe('the donation panel', () => {
 
   it('is left out while no donation address is stored', async () => {
     const { main } = await openSettings();
-    expect(panels(main)).toEqual(['Kualitas video', 'Pemutar', 'Backup data', 'Pembaruan']);
+    expect(panels(main)).toEqual([
+      'Kualitas video',
+      'Pemutar',
+      'Backup data',
+      'Pembaruan',
+      'Status sumber',
+    ]);
   });
 
   it('opens the stored address; a failure to open is not reported', async () => {
@@ -255,6 +261,7 @@ describe('the donation panel', () => {
       'Backup data',
       'Pembaruan',
       'Dukung Sorvani',
+      'Status sumber',
     ]);
     fireEvent.click(button('Traktir di Saweria'));
     expect(openUrl).toHaveBeenCalledWith('https://saweria.test/sorvani');

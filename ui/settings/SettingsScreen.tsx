@@ -3,6 +3,7 @@ import { DonatePanel } from './DonatePanel.tsx';
 import { PlaybackPanel } from './PlaybackPanel.tsx';
 import { QualityPanel } from './QualityPanel.tsx';
 import { RejectedLibraryPanel } from './RejectedLibraryPanel.tsx';
+import { SourceStatusPanel } from './SourceStatusPanel.tsx';
 import { UpdatePanel } from './UpdatePanel.tsx';
 
 /** What the user can set or do outside browsing. */
@@ -17,6 +18,7 @@ export function SettingsScreen() {
         <BackupPanel />
         <UpdatePanel />
         <DonatePanel />
+        <SourceStatusPanel />
       </div>
     </>
   );
