@@ -1,8 +1,10 @@
-// Watching in the real window over the fixture sites: the time from clicking an episode to its
-// first decoded frame (the media element's first time update past 0), median of 5 cold rounds,
-// beside the time of the episode page's fetch (page and nonce) and of the stream's resolution
-// alone in the same application; then the CPU share of the host and the web process during 10 s
-// of playback.
+// Watching in the real window over the fixture sites, drawn as the product draws it: the time
+// from clicking an episode to its first decoded frame (the media element's first time update past
+// 0), median of 5 cold rounds, beside the time of the episode page's fetch (page and nonce) and of
+// the stream's resolution alone in the same application; the same click split into the route and
+// data up to the player's element, the element to its first frame loaded, and that to the first
+// frame presented, against a bare <video> of the same file made by hand in the same page; then
+// the CPU share of the host and the web process during 10 s of playback.
 import { readFileSync, readdirSync } from 'node:fs';
 import { By, until } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
@@ -18,9 +20,12 @@ const PLAYBACK_SECONDS = 10;
 const SERIES = 'ksatria-bulan-perak-sub-indo';
 const EPISODE = 'ksatria-bulan-perak-episode-12-sub-indo';
 const CLOCK_TICKS = 100;
+/** The player may take this many times the bare element's own time to its first frame. */
+const FIRST_FRAME_GOAL = 1.2;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
+const machineLoad = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /** CPU seconds so far of this process's descendants, summed per command name. */
 function cpuSeconds() {
@@ -60,6 +65,89 @@ function cpuSeconds() {
   return sums;
 }
 
+/**
+ * The moments of a video's start, in ms from `start` (the click, or the element's making): the
+ * player's element in the document, its first frame loaded (`loadeddata`), its first frame
+ * presented (`requestVideoFrameCallback` where the engine has it, else `playing` and the next
+ * animation frame), and its first time update past 0. Leaves the promise on window.__videoStart.
+ */
+const VIDEO_START = `
+  const [selector] = arguments;
+  window.__videoStart = new Promise((resolve) => {
+    const times = {};
+    const since = () => performance.now() - (times.start ?? 0);
+    const ours = (event) => event.target.matches?.(selector);
+    // Where the engine never calls a frame callback (as without compositing), the frame after
+    // 'playing' stands for it.
+    const presented = () => (times.presented ??= since());
+    const askFrame = (video) => video.requestVideoFrameCallback?.(presented);
+    const listeners = {
+      click: () => (times.start ??= performance.now()),
+      loadeddata: (event) => {
+        if (!ours(event)) return;
+        times.loaded ??= since();
+        askFrame(event.target);
+      },
+      playing: (event) => {
+        if (ours(event)) requestAnimationFrame(() => (times.playingFrame ??= since()));
+      },
+      timeupdate: (event) => {
+        if (!ours(event) || event.target.currentTime <= 0 || times.playing !== undefined) return;
+        times.playing = since();
+        // A presentation not yet reported by the first time update is waited for.
+        const finish = () => {
+          if (times.playingFrame === undefined) return requestAnimationFrame(finish);
+          times.frameCallback = times.presented !== undefined;
+          times.presented ??= times.playingFrame;
+          for (const [type, listener] of Object.entries(listeners)) {
+            document.removeEventListener(type, listener, true);
+          }
+          resolve(times);
+        };
+        finish();
+      },
+    };
+    for (const [type, listener] of Object.entries(listeners)) {
+      document.addEventListener(type, listener, true);
+    }
+    const found = new MutationObserver(() => {
+      const video = document.querySelector(selector);
+      if (!video || times.start === undefined) return;
+      found.disconnect();
+      times.created = since();
+      askFrame(video);
+    });
+    found.observe(document, { childList: true, subtree: true });
+    window.__videoMade = () => (times.start = performance.now());
+  });
+`;
+
+const videoStarted = (driver) =>
+  driver.executeAsyncScript(
+    'const done = arguments[arguments.length - 1]; window.__videoStart.then(done);',
+  );
+
+/**
+ * The same file in a bare <video> of the page, made by hand outside the interface: from its
+ * making to its first frame presented.
+ */
+async function bareVideo(driver, src) {
+  await driver.executeScript(VIDEO_START, 'video.bare-video');
+  await driver.executeScript(
+    `const video = document.createElement('video');
+     video.className = 'bare-video';
+     video.style.cssText = 'position:fixed;left:0;top:0;width:480px;height:270px;z-index:99';
+     window.__videoMade();
+     video.autoplay = true;
+     video.src = arguments[0];
+     document.body.append(video);`,
+    src,
+  );
+  const times = await videoStarted(driver);
+  await driver.executeScript("document.querySelector('video.bare-video').remove()");
+  return times;
+}
+
 /** Opens the series page afresh (an empty query cache) and clicks the episode; answers ms. */
 async function clickToFirstFrame(driver) {
   await driver.get(`${EMBEDDED_ORIGIN}/anime/${SERIES}`);
@@ -68,25 +156,14 @@ async function clickToFirstFrame(driver) {
     30000,
   );
   await driver.wait(until.elementIsVisible(cell), 10000);
-  await driver.executeScript(`
-    window.__firstFrame = new Promise((resolve) => {
-      let clicked = 0;
-      document.addEventListener('click', () => (clicked = performance.now()), { capture: true, once: true });
-      const onTime = (event) => {
-        if (event.target.currentTime > 0) {
-          document.removeEventListener('timeupdate', onTime, true);
-          resolve(performance.now() - clicked);
-        }
-      };
-      document.addEventListener('timeupdate', onTime, true);
-    });`);
+  await driver.executeScript(VIDEO_START, '.player-box video');
   await cell.click();
-  const took = await driver.executeAsyncScript(
-    'const done = arguments[arguments.length - 1]; window.__firstFrame.then(done);',
-  );
+  const times = await videoStarted(driver);
   // Leave with the video paused, so that the next round starts from silence.
-  await driver.executeScript("document.querySelector('.player-box video')?.pause()");
-  return took;
+  times.src = await driver.executeScript(
+    "const video = document.querySelector('.player-box video'); video.pause(); return video.currentSrc;",
+  );
+  return times;
 }
 
 /** The episode page with its nonce, and the chosen server's resolution, each timed alone. */
@@ -116,24 +193,68 @@ process.env.SORVANI_FIXTURES = JSON.stringify({
 });
 let app;
 try {
-  app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: server.caFile } });
+  // Drawn as the product draws it where only software renders; the run takes no screenshot.
+  app = await launchApp({
+    env: { ...desktop.env, SSL_CERT_FILE: server.caFile, WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
+  });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 120000 });
   await pointSourcesAtFixtures(driver);
   // One untimed round: the first media pipeline of a process loads GStreamer's plugins.
   await clickToFirstFrame(driver);
-  const rounds = { click: [], fetch: [], resolve: [] };
+  const rounds = { click: [], fetch: [], resolve: [], created: [], loaded: [], presented: [] };
+  const bare = { loaded: [], presented: [] };
+  let src;
   for (let round = 1; round <= ROUNDS; round++) {
-    const click = await clickToFirstFrame(driver);
+    const split = await clickToFirstFrame(driver);
     const times = await engineTimes(driver);
-    rounds.click.push(click);
+    src = split.src;
+    rounds.click.push(split.playing);
+    rounds.created.push(split.created);
+    rounds.loaded.push(split.loaded);
+    rounds.presented.push(split.presented);
     rounds.fetch.push(times.fetch);
     rounds.resolve.push(times.resolve);
     console.log(
-      `  round ${round}: click to first frame ${ms(click)}, episode fetch ${ms(times.fetch)}, ` +
-        `stream resolution ${ms(times.resolve)}`,
+      `  round ${round}: click to first frame ${ms(split.playing)} (element ${ms(split.created)}, ` +
+        `loadeddata ${ms(split.loaded)}, presented ${ms(split.presented)}` +
+        `${split.frameCallback ? ' by a frame callback' : ' by playing and a frame'}), ` +
+        `episode fetch ${ms(times.fetch)}, stream resolution ${ms(times.resolve)} ` +
+        `(load ${machineLoad()})`,
     );
   }
+  await bareVideo(driver, src);
+  for (let round = 1; round <= ROUNDS; round++) {
+    const alone = await bareVideo(driver, src);
+    bare.loaded.push(alone.loaded);
+    bare.presented.push(alone.presented);
+    console.log(
+      `  round ${round}: a bare <video> of the same file: loadeddata ${ms(alone.loaded)}, ` +
+        `presented ${ms(alone.presented)} (load ${machineLoad()})`,
+    );
+  }
+  const split = Object.fromEntries(
+    Object.entries(rounds).map(([key, values]) => [key, median(values)]),
+  );
+  const bareLoaded = median(bare.loaded);
+  const barePresented = median(bare.presented);
+  const data = split.fetch + split.resolve;
+  const allowed = data + FIRST_FRAME_GOAL * barePresented;
+  console.log(
+    `click to first frame presented, median: ${ms(split.presented)}: route and data to the ` +
+      `element ${ms(split.created)}, element to loadeddata ${ms(split.loaded - split.created)}, ` +
+      `loadeddata to presented ${ms(split.presented - split.loaded)}; a bare <video>: loadeddata ` +
+      `${ms(bareLoaded)}, presented ${ms(barePresented)}; goal ≤ data ${ms(data)} + ` +
+      `${FIRST_FRAME_GOAL} × bare ${ms(barePresented)} = ${ms(allowed)}`,
+  );
+  recordFigure({
+    bench: 'watch',
+    figure: 'click to first frame presented',
+    value: split.presented,
+    unit: 'ms',
+    baseline: { name: `data + ${FIRST_FRAME_GOAL} × bare <video>`, value: allowed },
+    maxRatio: 1,
+  });
   const [click, fetch, resolve] = [rounds.click, rounds.fetch, rounds.resolve].map(median);
   console.log(
     `click to first frame: median ${ms(click)}; episode fetch ${ms(fetch)} + stream resolution ` +
