@@ -1,14 +1,14 @@
 // A long session in one run of the application over the fixture sites, in a window drawn as the
 // product draws it: rounds of every screen (300 screen changes and more), 20 episodes started
 // and left after 10 s of playback each (the fixture series' episode that streams from the
-// fixture video host), 10 chapters read from their first page to their end, the
-// page's clock moved three hours forward in steps (so polls and freshness times run out against
-// the sites), and the window hidden and shown 10 times. After each return home it reads the
-// process tree's PSS, the host's open file descriptors, the document's elements and the page's
-// live listeners and query observers; prints them every 50 screen changes, draws PSS over the
-// changes into build/artifacts/endurance-pss.svg and checks the host's error output.
+// fixture video host), 10 chapters read from their first page to their end, the page's clock
+// moved three hours forward in steps (so polls and freshness times run out against the sites),
+// and the window hidden and shown 10 times. After each return home it reads the process tree's
+// PSS, the host's open file descriptors, the document's elements and the page's live listeners
+// and query observers; prints them every 50 screen changes, draws PSS over the changes into
+// build/artifacts/endurance-pss.svg and checks the host's error output.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
@@ -35,6 +35,10 @@ const CHAPTERS = 10;
 const HIDINGS = 10;
 const CLOCK_MS = 3 * 60 * 60_000;
 const SAMPLE_EVERY = 50;
+/** What must be back to its first value at each return home. */
+const COUNTED = ['handles', 'nodes', 'listeners', 'observers'];
+/** Readings more before a count that differs from its first value counts as changed. */
+const SETTLE_READINGS = 3;
 const PSS_GOAL = 1.15;
 /** Rest before a reading, so the web process settles (decoding, collection). */
 const REST_MS = 3000;
@@ -63,14 +67,31 @@ function hideAndShow(driver, env) {
   });
 }
 
+/**
+ * The host's open descriptors: sockets apart, since the HTTP client keeps a bounded cache of
+ * connections to the sites whose size depends on which site answered last.
+ */
+function hostDescriptors() {
+  const [host] = hostProcesses();
+  const folder = `/proc/${host}/fd`;
+  const targets = readdirSync(folder).map((fd) => {
+    try {
+      return readlinkSync(`${folder}/${fd}`);
+    } catch {
+      return '';
+    }
+  });
+  const sockets = targets.filter((target) => target.startsWith('socket:')).length;
+  return { handles: targets.length - sockets, sockets };
+}
+
 async function reading(driver, changes) {
   await pause(REST_MS);
-  const [host] = hostProcesses();
   const pss = Object.values(pssByProcess()).reduce((sum, kib) => sum + kib, 0);
   return {
     changes,
     pss,
-    handles: readdirSync(`/proc/${host}/fd`).length,
+    ...hostDescriptors(),
     nodes: await domNodes(driver),
     ...(await sessionCounts(driver)),
     load: machineLoad(),
@@ -140,12 +161,16 @@ try {
     await driver.executeScript((ms) => window.__advanceClock(ms), CLOCK_MS / ROUNDS);
     if (round <= HIDINGS) await hideAndShow(driver, desktop.env);
 
-    const now = await reading(driver, changes);
     // The first round adds to the home screen what it shows from then on (the continue row).
+    let now = await reading(driver, changes);
     first ??= now;
-    const changed = ['handles', 'nodes', 'listeners', 'observers'].filter(
-      (key) => now[key] !== first[key],
-    );
+    const changedFrom = (taken) => COUNTED.filter((key) => taken[key] !== first[key]);
+    // A descriptor open for a moment (a read of /proc, a write of the library) is gone at the
+    // next reading; what stays changed through a few is kept.
+    for (let attempt = 0; attempt < SETTLE_READINGS && changedFrom(now).length > 0; attempt++) {
+      now = await reading(driver, changes);
+    }
+    const changed = changedFrom(now);
     if (changed.length > 0) {
       failed = true;
       console.log(
@@ -160,7 +185,7 @@ try {
       readings.push(now);
       console.log(
         `  ${changes} screen changes: PSS ${mib(now.pss).toFixed(1)} MiB, host descriptors ` +
-          `${now.handles}, elements ${now.nodes}, listeners ${now.listeners}, observers ` +
+          `${now.handles} and ${now.sockets} sockets, elements ${now.nodes}, listeners ${now.listeners}, observers ` +
           `${now.observers} (load ${now.load})`,
       );
     }
@@ -182,7 +207,7 @@ try {
     baseline: { name: `after ${base.changes}`, value: mib(base.pss) },
     maxRatio: PSS_GOAL,
   });
-  for (const key of ['handles', 'nodes', 'listeners', 'observers']) {
+  for (const key of COUNTED) {
     recordFigure({
       bench: 'endurance',
       figure: `${key} at home after ${end.changes} screen changes`,
