@@ -2,9 +2,9 @@
 // first page to the last at a steady pace in each of the reader's layouts, each in a fresh start
 // of the application. Prints the process tree's PSS with the window idle on the manga home, with
 // the chapter open, at its peak while reading, at rest on the last page, and after leaving the
-// reader. The strip is scrolled as the reader ships it and with two means of letting far pictures
-// go (`content-visibility: auto` with an intrinsic size; far pictures replaced by boxes of their
-// size), both put into the page by this benchmark; the paged layouts are turned by the keys. For
+// reader. The strip is scrolled as the reader ships it (a picture far from the view is given up
+// for a box of its size) and with `content-visibility: auto` and an intrinsic size added to its
+// pages by this benchmark; the paged layouts are turned by the keys. For
 // the strip it also prints the share of frames over 16.7 ms while scrolling, against the same
 // scroll over an empty strip of the same height in the same window.
 import { launchApp } from '../../e2e/support/app.mjs';
@@ -124,28 +124,6 @@ const CONTENT_VISIBILITY = `
   const style = document.createElement('style');
   style.textContent = '.reader-page { content-visibility: auto; contain-intrinsic-size: auto 1200px; }';
   document.head.append(style);`;
-
-/**
- * Far pictures of the strip replaced by boxes of their size: a picture more than three screens
- * away gives up its address, and takes it back as it comes near again.
- */
-const PLACEHOLDERS = `
-  const observer = new IntersectionObserver((entries) => {
-    for (const { target, isIntersecting } of entries) {
-      const img = target.querySelector('img');
-      if (!img) continue;
-      if (!isIntersecting && img.complete && img.naturalWidth > 0 && !img.dataset.far) {
-        target.style.height = target.getBoundingClientRect().height + 'px';
-        img.dataset.far = img.src;
-        img.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
-      } else if (isIntersecting && img.dataset.far) {
-        img.src = img.dataset.far;
-        delete img.dataset.far;
-        target.style.height = '';
-      }
-    }
-  }, { root: document.querySelector('main'), rootMargin: '2100px 0px' });
-  for (const page of document.querySelectorAll('.reader-page')) observer.observe(page);`;
 
 const heightOf = (driver) =>
   driver.executeScript("return document.querySelector('main').scrollHeight");
@@ -276,12 +254,6 @@ try {
       name: 'Gulir with content-visibility: auto',
       figure: 'strip, content-visibility: auto',
       setUp: CONTENT_VISIBILITY,
-      read: scrollThrough,
-    },
-    {
-      name: 'Gulir with far pictures replaced by sized boxes',
-      figure: 'strip, far pictures as sized boxes',
-      setUp: PLACEHOLDERS,
       read: scrollThrough,
     },
     {

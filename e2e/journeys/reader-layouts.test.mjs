@@ -240,11 +240,34 @@ test('reading in the paged layouts', async (t) => {
     await t.test('back to the strip on the page being read', async () => {
       await choose(driver, 'Gulir');
       await closePanel(driver);
+      let seen;
       await until('page 5 at the top of the strip', async () => {
-        const boxes = await pageBoxes(driver);
-        return boxes.length === 10 && Math.abs(boxes[4].top) <= 1;
+        seen = await pageBoxes(driver);
+        return seen.length === 10 && Math.abs(seen[4].top) <= 1;
+      }).catch((error) => {
+        throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
       });
       await screenshot(driver, 'reader-strip-kept-wide.png');
+    });
+
+    await t.test('far from the view the strip lets pictures go and keeps their place', async () => {
+      const height = (box) => box.bottom - box.top;
+      await sendKeys(driver, Key.HOME);
+      await until('the first pages loaded', async () => {
+        const boxes = await pageBoxes(driver);
+        return boxes[0].loaded && boxes[1].loaded && boxes[0].top > 0;
+      });
+      const first = height((await pageBoxes(driver))[0]);
+      await sendKeys(driver, Key.END);
+      await until('the first page let go, its box as tall', async () => {
+        const [box] = await pageBoxes(driver);
+        return !box.loaded && Math.abs(height(box) - first) <= 1;
+      });
+      await sendKeys(driver, Key.HOME);
+      await until('the first page shown again', async () => {
+        const [box] = await pageBoxes(driver);
+        return box.loaded && box.top > 0 && Math.abs(height(box) - first) <= 1;
+      });
     });
   } finally {
     await app.quit();

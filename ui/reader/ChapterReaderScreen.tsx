@@ -139,7 +139,7 @@ export function ChapterReaderScreen() {
           ) : (
             <div key={chapter.id} ref={strip} className="reader-strip">
               {chapter.images.map((src, index) => (
-                <ReaderPageImage key={`${index}:${src}`} src={src} index={index} />
+                <ReaderPageImage key={`${index}:${src}`} src={src} index={index} area={area} />
               ))}
             </div>
           )}

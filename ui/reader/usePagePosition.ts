@@ -29,6 +29,17 @@ export function stripPage(area: HTMLElement, strip: HTMLElement): number | null 
 /** Input by which the user takes the scroll position over from the reader. */
 const USER_SCROLL_EVENTS = ['wheel', 'touchstart', 'keydown', 'pointerdown'] as const;
 
+/** The keys among that input that scroll; another key (Escape closing a panel) lets nothing go. */
+const SCROLL_KEYS: ReadonlySet<string> = new Set([
+  'ArrowUp',
+  'ArrowDown',
+  'PageUp',
+  'PageDown',
+  'Home',
+  'End',
+  ' ',
+]);
+
 /**
  * Brings `page` to the top of the area and keeps it there while the pages above it grow (their
  * pictures arrive), until the user scrolls. Gives back the operation that lets go.
@@ -39,9 +50,13 @@ export function holdPageAtTop(area: HTMLElement, strip: HTMLElement, page: HTMLE
   hold.observe(strip);
   const release = () => {
     hold.disconnect();
-    for (const type of USER_SCROLL_EVENTS) window.removeEventListener(type, release, true);
+    for (const type of USER_SCROLL_EVENTS) window.removeEventListener(type, onInput, true);
   };
-  for (const type of USER_SCROLL_EVENTS) window.addEventListener(type, release, true);
+  const onInput = (event: Event) => {
+    if (event instanceof KeyboardEvent && !SCROLL_KEYS.has(event.key)) return;
+    release();
+  };
+  for (const type of USER_SCROLL_EVENTS) window.addEventListener(type, onInput, true);
   return release;
 }
 

@@ -8,7 +8,7 @@ export interface PreloadedPage {
 /**
  * Requests the pictures of `pages` ahead of showing them, without decoding them, and tells
  * `onShape` for each that arrives whether it is wider than tall. A picture no longer asked for is
- * let go, so only the pages around the reader's place stay requested.
+ * let go at once (its address taken away), so only the pages around the reader's place stay held.
  */
 export function usePreload(
   pages: readonly PreloadedPage[],
@@ -26,6 +26,7 @@ export function usePreload(
     for (const [src, image] of images) {
       if (wanted.has(src)) continue;
       image.onload = null;
+      image.removeAttribute('src');
       images.delete(src);
     }
     for (const { src, index } of pages) {
@@ -42,7 +43,10 @@ export function usePreload(
   useEffect(() => {
     const images = held.current;
     return () => {
-      for (const image of images.values()) image.onload = null;
+      for (const image of images.values()) {
+        image.onload = null;
+        image.removeAttribute('src');
+      }
       images.clear();
     };
   }, []);
