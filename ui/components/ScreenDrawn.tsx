@@ -1,11 +1,10 @@
 import { useEffect, useRef } from 'react';
 
 /** The two moments of a screen in the page's performance timeline. */
-export type ScreenMoment = 'data' | 'drawn';
+type ScreenMoment = 'data' | 'drawn';
 
 /** The name of a screen's mark: `screen:<screen>:data` or `screen:<screen>:drawn`. */
-export const screenMarkName = (screen: string, moment: ScreenMoment) =>
-  `screen:${screen}:${moment}`;
+const screenMarkName = (screen: string, moment: ScreenMoment) => `screen:${screen}:${moment}`;
 
 /** Replaces the screen's earlier mark, so that a long session keeps one of each. */
 function mark(screen: string, moment: ScreenMoment, startTime: number) {

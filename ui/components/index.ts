@@ -25,7 +25,7 @@ export {
   type QueryFailure,
   type RetryableQuery,
 } from './QueryStates.tsx';
-export { ScreenDrawn, screenMarkName } from './ScreenDrawn.tsx';
+export { ScreenDrawn } from './ScreenDrawn.tsx';
 export { ScreenFailure } from './ScreenFailure.tsx';
 export { useGoBack } from './useGoBack.ts';
 export { queryShow, type QueryShow, type QueryView } from './queryShow.ts';
