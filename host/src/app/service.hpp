@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/local_files.hpp"
 #include "bridge/dispatcher.hpp"
 #include "permissions/permissions.hpp"
 #include "services/files/file_grants.hpp"
@@ -16,6 +17,8 @@ struct ServiceContext {
   const permissions::Permissions& permissions;
   services::FileGrants& grants;
   services::ResourceTable& resources;
+  // The files of the download folder the page may load.
+  LocalFiles& local_files;
 };
 
 // A host service: registered at start-up, initialised once the event loop is ready, before

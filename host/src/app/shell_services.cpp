@@ -16,6 +16,7 @@ std::vector<std::unique_ptr<Service>> standard_services() {
   services.push_back(http_service());
   services.push_back(dialog_service());
   services.push_back(file_service());
+  services.push_back(download_service());
   return services;
 }
 

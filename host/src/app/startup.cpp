@@ -81,11 +81,13 @@ int run_application(char** argv, const std::optional<TestRelease>& test_release)
   permissions::Permissions permissions(kEmbeddedOrigin);
   dispatcher.set_authoriser(permissions.authoriser());
   services::FileGrants grants;
+  LocalFiles local_files;
   std::vector<std::vector<unsigned char>> icons;
   for (const auto& [key, file] : *config.icon_files) icons.push_back(assets::unpack(file));
 
   std::unique_ptr<shell::Shell> shell;
   shell::ShellSettings settings = shell_settings(config, dispatcher, icons);
+  settings.local_files = [&local_files](std::string_view path) { return local_files.answer(path); };
   // An address the main window was sent to goes to the desktop instead, if the link opener may
   // open it.
   settings.foreign_navigation = [&shell,
@@ -107,7 +109,7 @@ int run_application(char** argv, const std::optional<TestRelease>& test_release)
                  error.what());
     return 1;
   }
-  ServiceContext context{*shell, dispatcher, permissions, grants, resources};
+  ServiceContext context{*shell, dispatcher, permissions, grants, resources, local_files};
   register_own_commands(context);
   register_shell_commands(context);
   RestartRequest restart;

@@ -62,6 +62,14 @@ PermissionTable builtin_table() {
       {"updater.download", std::nullopt},
       {"updater.install", std::nullopt},
       {"updater.downloadAndInstall", std::nullopt},
+      {"download.enqueue", 6},
+      {"download.pause", std::nullopt},
+      {"download.resume", std::nullopt},
+      {"download.cancel", std::nullopt},
+      {"download.remove", std::nullopt},
+      {"download.list", std::nullopt},
+      {"download.mediaUrl", std::nullopt},
+      {"download.openFolder", std::nullopt},
   };
   for (const auto& [operation, scope] : granted) {
     table.operations[operation] = {Grant{kMainWindow, Context::Embedded, scope}};
@@ -130,5 +138,7 @@ Scope Permissions::main_window_scope(std::string_view operation) const {
 Scope Permissions::http_scope() const { return main_window_scope("http.fetch"); }
 
 Scope Permissions::opener_scope() const { return main_window_scope("opener.openUrl"); }
+
+Scope Permissions::download_scope() const { return main_window_scope("download.enqueue"); }
 
 }  // namespace sorvani::permissions

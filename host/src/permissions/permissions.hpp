@@ -69,6 +69,8 @@ class Permissions {
   // opener.
   Scope http_scope() const;
   Scope opener_scope() const;
+  // The addresses the download service may fetch for the main window.
+  Scope download_scope() const;
 
  private:
   struct State {

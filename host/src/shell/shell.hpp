@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
@@ -55,6 +56,17 @@ struct AssetAnswer {
   std::vector<unsigned char> body;
 };
 
+// A file on disk that the page's media elements may load through the shell's local media
+// origin, answered in the byte ranges they ask for (so a video can seek).
+struct LocalFileAnswer {
+  std::string path;
+  std::string content_type;
+};
+using LocalAnswer = std::variant<LocalFileAnswer, AssetAnswer>;
+
+// The asset scheme's paths under this prefix go to ShellSettings::local_files.
+inline constexpr std::string_view kLocalFilePrefix = "/_local/";
+
 struct ShellSettings {
   std::string product_name;
   std::string identifier;  // names the cache folder
@@ -71,6 +83,10 @@ struct ShellSettings {
   std::function<void(const std::string& window)> new_document;
   // Answers every request under the asset scheme; the path is still percent-encoded.
   std::function<AssetAnswer(std::string_view path)> assets;
+  // Answers paths under kLocalFilePrefix (still percent-encoded): a file to stream from the local
+  // media origin, bytes for the asset scheme, or nothing for an address that names no file the
+  // page may reach.
+  std::function<std::optional<LocalAnswer>(std::string_view path)> local_files;
   bridge::Dispatcher* dispatcher = nullptr;
   // PNG images of the window icon, smallest first.
   std::vector<std::span<const unsigned char>> icon_pngs;
@@ -120,6 +136,9 @@ class Shell {
   virtual void post(std::function<void()> task) = 0;
 
   virtual Window& create_window(const WindowSettings& settings) = 0;
+  // Where the page's media elements load ShellSettings::local_files from (an http address on the
+  // loopback with a secret of this run), empty when nothing serves them.
+  virtual std::string local_media_origin() const { return {}; }
   virtual Window* window(std::string_view label) = 0;
 
   // Native dialogs, answered on the main thread.

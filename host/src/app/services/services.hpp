@@ -17,6 +17,7 @@ std::unique_ptr<Service> dialog_service();
 std::unique_ptr<Service> file_service();
 std::unique_ptr<Service> updater_service(RestartRequest& request, updater::Config config);
 std::unique_ptr<Service> restart_service(RestartRequest& request);
+std::unique_ptr<Service> download_service();
 
 // Asks for a restart: the loop ends, then the host starts its executable again.
 void restart(shell::Shell& shell, RestartRequest& request);

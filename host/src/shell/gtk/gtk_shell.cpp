@@ -48,7 +48,9 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
   // a player frame, reaches none of the interface's.
   webkit_security_manager_register_uri_scheme_as_display_isolated(security,
                                                                   settings_.asset_scheme.c_str());
-  register_asset_scheme(context_, settings_.asset_scheme, settings_.assets);
+  register_asset_scheme(context_, settings_.asset_scheme, settings_.assets, settings_.local_files);
+  if (settings_.local_files)
+    media_server_ = std::make_unique<LocalMediaServer>(settings_.local_files);
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -122,6 +124,10 @@ void GtkShell::exit(int code) {
 }
 
 void GtkShell::post(std::function<void()> task) { main_thread_->post(std::move(task)); }
+
+std::string GtkShell::local_media_origin() const {
+  return media_server_ ? media_server_->origin() : std::string();
+}
 
 Window& GtkShell::create_window(const WindowSettings& settings) {
   windows_.push_back(std::make_unique<GtkWebWindow>(*this, settings, context_, automation_,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/gtk/command_channel.hpp"
+#include "shell/gtk/local_media_server.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/notifications.hpp"
 #include "shell/gtk/window.hpp"
@@ -31,6 +32,7 @@ class GtkShell final : public Shell, public WindowOwner {
   void exit(int code) override;
   void post(std::function<void()> task) override;
   Window& create_window(const WindowSettings& settings) override;
+  std::string local_media_origin() const override;
   Window* window(std::string_view label) override;
   void choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) override;
   void choose_file_to_save(const std::optional<std::string>& default_name,
@@ -69,6 +71,7 @@ class GtkShell final : public Shell, public WindowOwner {
   std::vector<std::string> page_scripts_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   std::unique_ptr<Notifications> notifications_;
+  std::unique_ptr<LocalMediaServer> media_server_;
   int exit_code_ = 0;
   bool quitting_ = false;
   std::optional<std::string> activation_token_;
