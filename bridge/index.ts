@@ -8,3 +8,20 @@ export { openUrl } from './opener.ts';
 export { relaunch } from './process.ts';
 export { checkForUpdate, downloadAndInstall, type HostUpdate } from './updater.ts';
 export { saveWatchlist, showNotification } from './commands.ts';
+export {
+  cancelDownload,
+  DOWNLOADS_CHANGED,
+  downloadMediaUrl,
+  enqueueDownload,
+  listDownloads,
+  localPageUrl,
+  openDownloadFolder,
+  pauseDownload,
+  removeDownload,
+  resumeDownload,
+  type Download,
+  type DownloadKind,
+  type DownloadList,
+  type DownloadRequest,
+  type DownloadState,
+} from './downloads.ts';

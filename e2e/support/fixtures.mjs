@@ -26,12 +26,21 @@ export async function overrideFixture(site, path, reply) {
   if (!answer.ok) throw new Error(`override failed: ${answer.status} ${await answer.text()}`);
 }
 
-/** Clears every override and the request log. */
+/** Has the fixture server send `path` of `site` at `bytesPerSecond` until reset. */
+export async function paceFixture(site, path, bytesPerSecond) {
+  const answer = await fetch(`${fixtures().controlUrl}/pace`, {
+    method: 'POST',
+    body: JSON.stringify({ site, path, bytesPerSecond }),
+  });
+  if (!answer.ok) throw new Error(`pace failed: ${answer.status}`);
+}
+
+/** Clears every override and pace, and the request log. */
 export async function resetFixtures() {
   await fetch(`${fixtures().controlUrl}/reset`, { method: 'POST' });
 }
 
-/** The requests the fixture sites received since the last reset: [{site, method, path}]. */
+/** The requests the fixture sites received since the last reset: [{site, method, path, range}]. */
 export async function receivedRequests() {
   return (await fetch(`${fixtures().controlUrl}/requests`)).json();
 }

@@ -16,6 +16,7 @@ import {
   ScreenSection,
   watchPath,
 } from '../components/index.ts';
+import { useGridDownloads } from '../downloads/useGridDownloads.ts';
 import { RelatedAnime } from './RelatedAnime.tsx';
 
 /** One series of the primary site: its facts, its episodes with the user's marks, its kin. */
@@ -44,6 +45,7 @@ export function AnimeDetailScreen() {
 }
 
 function AnimeDetailView({ anime }: { anime: AnimeDetail }) {
+  const downloads = useGridDownloads('episode', anime);
   const history = useLibrary((library) =>
     library.history.find((entry) => entry.animeId === anime.id),
   );
@@ -133,6 +135,7 @@ function AnimeDetailView({ anime }: { anime: AnimeDetail }) {
                   items={episodes}
                   marked={watched}
                   currentId={history?.episodeId ?? null}
+                  downloads={downloads}
                 />
               </div>
             </>

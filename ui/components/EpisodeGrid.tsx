@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState } from 'react';
 import { Link } from 'react-router';
-import { ArrowUpDown, Check } from 'lucide-react';
+import { ArrowUpDown, Check, Download } from 'lucide-react';
 import type { LinkRef } from '../../engine/shared/index.ts';
 import { EpisodeMarkDialog } from './EpisodeMarkDialog.tsx';
 import {
@@ -9,6 +9,7 @@ import {
   gridPages,
   pageLabel,
   shownPageIndex,
+  type GridDownloads,
   type ListKind,
 } from './episodeGrid.ts';
 
@@ -19,6 +20,8 @@ interface EpisodeGridProps {
   marked: ReadonlySet<string>;
   currentId?: string | null;
   kind?: ListKind;
+  /** Download marks and the menu's download entries; none leaves them out. */
+  downloads?: GridDownloads;
 }
 
 /**
@@ -30,6 +33,7 @@ export function EpisodeGrid({
   marked,
   currentId = null,
   kind = 'episode',
+  downloads,
 }: EpisodeGridProps) {
   const rules = LIST_KINDS[kind];
   const [newestFirst, setNewestFirst] = useState(true);
@@ -98,6 +102,14 @@ export function EpisodeGrid({
                     aria-hidden="true"
                   />
                 ) : null}
+                {downloads?.done.has(item.id) ? (
+                  <Download
+                    className="episode-cell-download"
+                    size={11}
+                    strokeWidth={3}
+                    aria-label="Sudah diunduh"
+                  />
+                ) : null}
               </Link>
             </li>
           );
@@ -106,12 +118,14 @@ export function EpisodeGrid({
       <p className="episode-grid-hint">
         Tahan (atau klik kanan) {rules.unit} untuk menandai sudah {rules.done}.
       </p>
+      {downloads?.message ? <p className="episode-grid-hint">{downloads.message}</p> : null}
       {menuItem ? (
         <EpisodeMarkDialog
           item={menuItem}
           upTo={ascending.slice(0, ascending.findIndex((entry) => entry.id === menuItem.id) + 1)}
           marked={marked.has(menuItem.id)}
           kind={kind}
+          downloads={downloads}
           onClose={() => {
             setMenuItem(null);
             menuOpener.current?.focus();

@@ -1,6 +1,6 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
 import type { LinkRef } from '../../engine/shared/index.ts';
-import { LIST_KINDS, type ListKind } from './episodeGrid.ts';
+import { LIST_KINDS, type GridDownloads, type ListKind } from './episodeGrid.ts';
 
 interface EpisodeMarkDialogProps {
   item: LinkRef;
@@ -8,12 +8,59 @@ interface EpisodeMarkDialogProps {
   upTo: readonly LinkRef[];
   marked: boolean;
   kind: ListKind;
+  downloads?: GridDownloads;
   /** Runs once the dialog has closed: by its buttons, its backdrop or Escape. */
   onClose: () => void;
 }
 
+/**
+ * The menu's download entries: this item, unless it has a download already, and every item up to
+ * it that has none.
+ */
+function DownloadEntries({
+  item,
+  upTo,
+  kind,
+  downloads,
+  close,
+}: {
+  item: LinkRef;
+  upTo: readonly LinkRef[];
+  kind: ListKind;
+  downloads: GridDownloads;
+  close: () => void;
+}) {
+  const { unit } = LIST_KINDS[kind];
+  const missing = upTo.filter((entry) => !downloads.known.has(entry.id));
+  const startAndClose = (items: readonly LinkRef[]) => {
+    downloads.start(items);
+    close();
+  };
+  return (
+    <>
+      {downloads.known.has(item.id) ? null : (
+        <button type="button" onClick={() => startAndClose([item])}>
+          Unduh {unit} ini
+        </button>
+      )}
+      {missing.length > 1 ? (
+        <button type="button" onClick={() => startAndClose(missing)}>
+          Unduh sampai sini ({missing.length} {unit})
+        </button>
+      ) : null}
+    </>
+  );
+}
+
 /** The menu of one grid item: mark it (or every item up to it) as watched or read, or not. */
-export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: EpisodeMarkDialogProps) {
+export function EpisodeMarkDialog({
+  item,
+  upTo,
+  marked,
+  kind,
+  downloads,
+  onClose,
+}: EpisodeMarkDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const { unit, done, mark } = LIST_KINDS[kind];
 
@@ -65,6 +112,9 @@ export function EpisodeMarkDialog({ item, upTo, marked, kind, onClose }: Episode
         >
           Tandai sudah {done} sampai {unit} ini ({upTo.length} {unit})
         </button>
+      ) : null}
+      {downloads ? (
+        <DownloadEntries item={item} upTo={upTo} kind={kind} downloads={downloads} close={close} />
       ) : null}
       <button type="button" className="mark-dialog-cancel" onClick={close}>
         Batal

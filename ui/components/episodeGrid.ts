@@ -93,3 +93,14 @@ export function pageLabel(
   const last = numberOf(page[page.length - 1].title) ?? index * EPISODE_PAGE_SIZE + page.length;
   return first === last ? String(first) : `${first}–${last}`;
 }
+
+/** What a grid offers of downloads: its marks, and the way to download items of it. */
+export interface GridDownloads {
+  /** Ids with a download in any state: offered no second one. */
+  known: ReadonlySet<string>;
+  /** Ids whose file is there, marked in the grid. */
+  done: ReadonlySet<string>;
+  start: (items: readonly LinkRef[]) => void;
+  /** What the last start could not do, in the user's words. */
+  message: string | null;
+}

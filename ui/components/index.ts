@@ -8,6 +8,7 @@ export { EpisodeTrack } from './EpisodeTrack.tsx';
 export { ErrorNotice } from './ErrorNotice.tsx';
 export { GenreChips } from './GenreChips.tsx';
 export { HeroBackdrop } from './HeroBackdrop.tsx';
+export { InlineConfirm } from './InlineConfirm.tsx';
 export { isShortcutKey } from './keyTarget.ts';
 export { KindTabs, useKindTab, type Kind } from './KindTabs.tsx';
 export { PagedPosterGrid } from './PagedPosterGrid.tsx';

@@ -1,5 +1,6 @@
 import { useRef, useState } from 'react';
 import { Outlet, useLocation, useNavigationType } from 'react-router';
+import { useDownloadEvents } from '../../services/downloads.ts';
 import { NewReleaseNotifier, usePathOpener } from '../../services/watcher/index.ts';
 import { animePath, mangaPath } from '../components/paths.ts';
 import { BackButton } from './BackButton.tsx';
@@ -34,6 +35,7 @@ export function AppFrame() {
   if (chosen !== remembered) remember(chosen);
   const transition = chosen.transition;
   usePathOpener();
+  useDownloadEvents();
 
   return (
     <div className="app-frame">

@@ -3,6 +3,7 @@ import { INSTALLED_VERSION } from '../../services/updateChecker.ts';
 import { LogoMark } from './LogoMark.tsx';
 import { NAV_ITEMS, isNavItemActive } from './navigation.ts';
 import { NewItemsBadge } from './NewItemsBadge.tsx';
+import { DownloadRing } from './DownloadRing.tsx';
 import { PRODUCT_NAME } from './product.ts';
 
 /** The wide window's navigation column. */
@@ -25,6 +26,7 @@ export function SideRail() {
                   <Icon size={19} strokeWidth={active ? 2.4 : 2} />
                   <span className="rail-label">{item.label}</span>
                   {item.to === '/favorites' ? <NewItemsBadge className="rail-badge" /> : null}
+                  {item.to === '/downloads' ? <DownloadRing /> : null}
                 </Link>
               </li>
             );

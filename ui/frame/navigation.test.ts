@@ -8,13 +8,14 @@ import {
 
 const item = (label: string) => NAV_ITEMS.find((nav) => nav.label === label)!;
 
-test('the six items and the five main tabs, in order', () => {
+test('the seven items and the five main tabs, in order', () => {
   expect(NAV_ITEMS.map((nav) => nav.to)).toEqual([
     '/',
     '/manga',
     '/schedule',
     '/history',
     '/favorites',
+    '/downloads',
     '/settings',
   ]);
   expect(MAIN_TABS.map((nav) => SHORT_LABELS[nav.to] ?? nav.label)).toEqual([

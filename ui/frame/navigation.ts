@@ -1,6 +1,7 @@
 import {
   BookOpen,
   CalendarDays,
+  Download,
   Heart,
   History,
   Settings,
@@ -23,13 +24,17 @@ export const NAV_ITEMS: readonly NavItem[] = [
   { to: '/schedule', label: 'Jadwal rilis', icon: CalendarDays, also: [] },
   { to: '/history', label: 'Riwayat', icon: History, also: [] },
   { to: '/favorites', label: 'Favorit', icon: Heart, also: [] },
+  { to: '/downloads', label: 'Unduhan', icon: Download, also: [] },
   { to: '/settings', label: 'Pengaturan', icon: Settings, also: [] },
 ];
 
-/** The bottom tab bar's items and the order of swipe navigation: all but settings. */
+/** The bottom tab bar's items and the order of swipe navigation: all but downloads and settings. */
 export const MAIN_TABS: readonly NavItem[] = NAV_ITEMS.slice(0, 5);
 
 /** Labels that the bottom tab bar shortens. */
+/** The entry the narrow top bar links to beside the settings gear. */
+export const DOWNLOADS_ITEM = NAV_ITEMS[5];
+
 export const SHORT_LABELS: Readonly<Record<string, string>> = { '/schedule': 'Jadwal' };
 
 /** Whether `path` lies at the item's own path or below one of its prefixes. */

@@ -10,6 +10,7 @@ import { MangaDetailScreen } from '../manga/MangaDetailScreen.tsx';
 import { MangaHomeScreen } from '../manga/MangaHomeScreen.tsx';
 import { WatchScreen } from '../player/WatchScreen.tsx';
 import { ChapterReaderScreen } from '../reader/ChapterReaderScreen.tsx';
+import { DownloadsScreen } from '../downloads/DownloadsScreen.tsx';
 import { SettingsScreen } from '../settings/SettingsScreen.tsx';
 import { AppErrorBoundary } from './AppErrorBoundary.tsx';
 import { AppFrame } from './AppFrame.tsx';
@@ -61,6 +62,7 @@ export const appRoutes: RouteObject[] = frameRoutes([
   { path: 'schedule', element: <ScheduleScreen /> },
   { path: 'history', element: <HistoryScreen /> },
   { path: 'favorites', element: <FavoritesScreen /> },
+  { path: 'downloads', element: <DownloadsScreen /> },
   { path: 'settings', element: <SettingsScreen /> },
   { path: '*', element: <NotFoundScreen /> },
 ]);

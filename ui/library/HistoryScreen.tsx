@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Trash2 } from 'lucide-react';
 import { clearHistory, clearReading, useLibrary } from '../../library/index.ts';
-import { KindTabs, useKindTab, type Kind } from '../components/index.ts';
+import { InlineConfirm, KindTabs, useKindTab, type Kind } from '../components/index.ts';
 import { AnimeHistoryList, MangaHistoryList } from './HistoryLists.tsx';
 
 const CLEAR: Record<Kind, () => void> = { anime: clearHistory, komik: clearReading };
@@ -12,22 +12,16 @@ const CLEAR: Record<Kind, () => void> = { anime: clearHistory, komik: clearReadi
  */
 function ClearAllAction({ kind, onDone }: { kind: Kind; onDone: () => void }) {
   return (
-    <div className="history-confirm" role="group" aria-label="Konfirmasi hapus riwayat">
-      <span className="history-confirm-question">{`Hapus semua riwayat ${kind}?`}</span>
-      <button
-        type="button"
-        className="btn btn-sm btn-danger"
-        onClick={() => {
-          CLEAR[kind]();
-          onDone();
-        }}
-      >
-        Hapus
-      </button>
-      <button type="button" className="btn btn-sm btn-ghost" autoFocus onClick={onDone}>
-        Batal
-      </button>
-    </div>
+    <InlineConfirm
+      label="Konfirmasi hapus riwayat"
+      question={`Hapus semua riwayat ${kind}?`}
+      confirmLabel="Hapus"
+      onConfirm={() => {
+        CLEAR[kind]();
+        onDone();
+      }}
+      onCancel={onDone}
+    />
   );
 }
 

@@ -11,6 +11,7 @@ import {
   useLibrary,
   type ReadingEntry,
 } from '../../library/index.ts';
+import { useGridDownloads } from '../downloads/useGridDownloads.ts';
 import {
   DetailHeader,
   EpisodeGrid,
@@ -90,6 +91,7 @@ export function MangaDetailScreen() {
 
 function MangaDetailView({ manga }: { manga: MangaDetail }) {
   const row = useLibrary((library) => library.reading.find((r) => r.mangaId === manga.id));
+  const downloads = useGridDownloads('chapter', manga);
   const readIds = useLibrary((library) => library.readChapterIds);
   const isFavorite = useLibrary((library) =>
     library.mangaFavorites.some((favorite) => favorite.mangaId === manga.id),
@@ -170,6 +172,7 @@ function MangaDetailView({ manga }: { manga: MangaDetail }) {
               marked={read}
               currentId={row?.chapterId ?? null}
               kind="chapter"
+              downloads={downloads}
             />
           )}
         </section>

@@ -1,5 +1,5 @@
-import { useMemo, useRef } from 'react';
-import { useQuery } from '@tanstack/react-query';
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Link, useNavigate, useParams } from 'react-router';
 import { ArrowLeft, ChevronLeft, ChevronRight } from 'lucide-react';
 import { episodeQuery } from '../../engine/queries.ts';
@@ -16,7 +16,10 @@ import {
   ScreenFailure,
   watchPath,
 } from '../components/index.ts';
+import type { Download } from '../../bridge/index.ts';
+import { downloadsQuery, findDownload, useDownloads } from '../../services/downloads.ts';
 import { EmbedPlayer } from './EmbedPlayer.tsx';
+import { DownloadEpisodeButton, OfflineWatchView } from './OfflineWatch.tsx';
 import { PlayerBox, revealPlayerBox } from './PlayerBox.tsx';
 import type { QualityChoice } from './PlayerControls.tsx';
 import { sameNameServers, sameServer, qualitiesOf } from './servers.ts';
@@ -26,9 +29,34 @@ import { useSkipIntervals } from './useSkipIntervals.ts';
 import { useWatchSession } from './useWatchSession.ts';
 import { VideoPlayer } from './VideoPlayer.tsx';
 
-/** One episode of the primary site: its player, its servers, and the series around it. */
+/**
+ * One episode: its downloaded file when there is one, played before any site is asked, else the
+ * site's player. The choice is made once per episode, so a download that finishes while the
+ * site's stream plays does not restart it.
+ */
 export function WatchScreen() {
   const { episodeId = '' } = useParams();
+  const client = useQueryClient();
+  const downloads = useDownloads();
+  const [chosen, choose] = useState<{ episodeId: string; local: Download | null } | null>(null);
+  if (chosen?.episodeId !== episodeId && !downloads.isPending) {
+    const local = findDownload(downloads.data, 'episode', episodeId);
+    choose({ episodeId, local: local?.state === 'done' ? local : null });
+  }
+  // A file that went missing falls back to the site, and the list learns of it.
+  const missing = useCallback(() => {
+    choose({ episodeId, local: null });
+    void client.invalidateQueries({ queryKey: downloadsQuery.queryKey });
+  }, [client, episodeId]);
+  if (chosen?.episodeId !== episodeId) return <WatchSkeleton />;
+  if (chosen.local) {
+    return <OfflineWatchView key={chosen.local.id} item={chosen.local} onMissing={missing} />;
+  }
+  return <SiteWatchScreen episodeId={episodeId} />;
+}
+
+/** One episode of the primary site: its player, its servers, and the series around it. */
+function SiteWatchScreen({ episodeId }: { episodeId: string }) {
   const episode = useQuery(episodeQuery(episodeId));
   return (
     <QueryStates
@@ -154,6 +182,16 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
       </div>
 
       <aside className="watch-side">
+        <DownloadEpisodeButton
+          fields={{
+            episodeId: episode.id,
+            animeId: episode.animeId,
+            title: anime.data?.title ?? episode.title,
+            number: String(episodeNumberOf(episode.title) ?? episode.title),
+            poster: anime.data?.posterUrl ?? null,
+          }}
+          videoUrl={content.kind === 'video' ? content.url : null}
+        />
         {showServers ? (
           <ServerPanel
             servers={episode.servers}

@@ -12,6 +12,7 @@ import {
   useLibrary,
   type ReaderLayout,
 } from '../../library/index.ts';
+import { finishedDownload, localChapterQuery, useDownloads } from '../../services/downloads.ts';
 import { mangaPath, QueryStates, readPath, ScreenFailure } from '../components/index.ts';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { useScrollArea } from '../frame/scrollArea.ts';
@@ -63,7 +64,15 @@ export function ChapterReaderScreen() {
   const { chapterId = '' } = useParams();
   const area = useScrollArea();
   const strip = useRef<HTMLDivElement>(null);
-  const chapter = useQuery(chapterPagesQuery(chapterId));
+  // A downloaded chapter is read from its archive, before any site is asked.
+  const downloads = useDownloads();
+  const offline = finishedDownload(downloads.data, 'chapter', chapterId);
+  const local = useQuery(localChapterQuery(offline));
+  const site = useQuery({
+    ...chapterPagesQuery(chapterId),
+    enabled: !downloads.isPending && offline === null,
+  });
+  const chapter = offline ? local : site;
   const manga = useQuery(mangaDetailQuery(chapter.data?.mangaId));
   const pages = chapter.data;
   const detail = manga.data;

@@ -1,0 +1,154 @@
+/**
+ * The host's downloads as the interface holds them: one cached list, kept current by the host's
+ * change event, and the actions on it. The list lives in the host, so the query runs whether or
+ * not the network is up.
+ */
+import { useEffect } from 'react';
+import {
+  queryOptions,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+} from '@tanstack/react-query';
+import {
+  cancelDownload,
+  DOWNLOADS_CHANGED,
+  enqueueDownload,
+  listDownloads,
+  listen,
+  pauseDownload,
+  removeDownload,
+  resumeDownload,
+  showNotification,
+  type Download,
+  type DownloadKind,
+  type DownloadList,
+  type DownloadRequest,
+  localPageUrl,
+} from '../bridge/index.ts';
+import type { ChapterPages } from '../engine/komiku/index.ts';
+
+export const DOWNLOADS_PATH = '/downloads';
+
+export const downloadsQuery = queryOptions({
+  queryKey: ['downloads'] as const,
+  queryFn: listDownloads,
+  staleTime: Infinity,
+  networkMode: 'always',
+  // The host answers at once or not at all: a failed list is no reason to hold a screen back.
+  retry: false,
+});
+
+/** The download of one episode or chapter, if there is one. */
+export function findDownload(
+  list: DownloadList | undefined,
+  kind: DownloadKind,
+  itemId: string,
+): Download | undefined {
+  return list?.items.find((item) => item.kind === kind && item.itemId === itemId);
+}
+
+export function useDownloads() {
+  return useQuery(downloadsQuery);
+}
+
+/** The finished download of the episode or chapter, if there is one. */
+export function finishedDownload(
+  list: DownloadList | undefined,
+  kind: DownloadKind,
+  itemId: string,
+): Download | null {
+  const item = findDownload(list, kind, itemId);
+  return item?.state === 'done' ? item : null;
+}
+
+/** A downloaded chapter read from its archive through the host, in place of the site's pages. */
+export function localChapterQuery(item: Download | null) {
+  return queryOptions({
+    queryKey: ['downloads', 'chapter', item?.id ?? null] as const,
+    queryFn: (): ChapterPages => ({
+      id: item?.itemId ?? '',
+      title: item ? downloadLabel(item) : '',
+      mangaId: item?.seriesId || null,
+      images: Array.from({ length: item?.pages ?? 0 }, (_, index) =>
+        localPageUrl(item?.id ?? 0, index),
+      ),
+    }),
+    enabled: item !== null,
+    staleTime: Infinity,
+    networkMode: 'always',
+  });
+}
+
+/** Whether anything is downloading or waiting to. */
+export function useDownloadsBusy(): boolean {
+  const { data } = useQuery({
+    ...downloadsQuery,
+    select: (list) =>
+      list.items.some((item) => item.state === 'running' || item.state === 'queued'),
+  });
+  return data ?? false;
+}
+
+/** "Ep 12" or "Chapter 7". */
+export function downloadLabel(item: Pick<Download, 'kind' | 'number'>): string {
+  return item.kind === 'episode' ? `Ep ${item.number}` : `Chapter ${item.number}`;
+}
+
+/**
+ * Keeps the cached list as the host announces it, and raises "Unduhan selesai" for an item that
+ * finishes while the window is hidden.
+ */
+export function useDownloadEvents(): void {
+  const client = useQueryClient();
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let dropped = false;
+    listen<DownloadList>(DOWNLOADS_CHANGED, (list) => {
+      const before = client.getQueryData(downloadsQuery.queryKey);
+      client.setQueryData(downloadsQuery.queryKey, list);
+      if (document.visibilityState === 'hidden') notifyFinished(before, list);
+    }).then(
+      (unlisten) => (dropped ? unlisten() : (stop = unlisten)),
+      () => undefined,
+    );
+    return () => {
+      dropped = true;
+      stop?.();
+    };
+  }, [client]);
+}
+
+function notifyFinished(before: DownloadList | undefined, after: DownloadList): void {
+  for (const item of after.items) {
+    const earlier = before?.items.find((known) => known.id === item.id);
+    if (item.state === 'done' && earlier && earlier.state !== 'done') {
+      void showNotification({
+        title: 'Unduhan selesai',
+        body: `${item.title} · ${downloadLabel(item)}`,
+        path: DOWNLOADS_PATH,
+      }).catch(() => undefined);
+    }
+  }
+}
+
+function refresh(client: QueryClient) {
+  return client.invalidateQueries({ queryKey: downloadsQuery.queryKey });
+}
+
+/** The actions on downloads; each brings the list up to date when it is done. */
+export function useDownloadActions() {
+  const client = useQueryClient();
+  const settled = { onSettled: () => refresh(client), networkMode: 'always' as const };
+  return {
+    enqueue: useMutation({
+      mutationFn: (item: DownloadRequest) => enqueueDownload(item),
+      ...settled,
+    }),
+    pause: useMutation({ mutationFn: pauseDownload, ...settled }),
+    resume: useMutation({ mutationFn: resumeDownload, ...settled }),
+    cancel: useMutation({ mutationFn: cancelDownload, ...settled }),
+    remove: useMutation({ mutationFn: removeDownload, ...settled }),
+  };
+}
