@@ -55,6 +55,8 @@ export const resumeDownload = (id: number) => invoke<Download>('download.resume'
 export const cancelDownload = (id: number) => invoke<null>('download.cancel', { id });
 export const removeDownload = (id: number) => invoke<null>('download.remove', { id });
 export const openDownloadFolder = () => invoke<null>('download.openFolder');
+/** The desktop's folder chooser; the list with the new folder, or null when the user cancels. */
+export const chooseDownloadFolder = () => invoke<DownloadList | null>('download.chooseFolder');
 
 /**
  * The address a media element plays a finished episode from: the host serves it on the loopback

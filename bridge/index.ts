@@ -10,6 +10,7 @@ export { checkForUpdate, downloadAndInstall, type HostUpdate } from './updater.t
 export { saveWatchlist, showNotification } from './commands.ts';
 export {
   cancelDownload,
+  chooseDownloadFolder,
   DOWNLOADS_CHANGED,
   downloadMediaUrl,
   enqueueDownload,

@@ -169,6 +169,13 @@ test('an episode downloads, pauses, resumes with a Range request, plays offline 
     ]);
     await screenshots(driver, 'downloads-finished');
 
+    // The settings name the folder and the room its files take.
+    await driver.get(`${EMBEDDED_ORIGIN}/settings`);
+    await findByText(driver, '.settings-folder', join(downloadHome, 'Sorvani'));
+    await findByText(driver, '.settings-text', 'Terpakai: 124 KB');
+    await screenshots(driver, 'settings-downloads');
+    await driver.get(`${EMBEDDED_ORIGIN}/downloads`);
+
     // Offline: no site answers, and the episode plays from its file, with a seek.
     await cutSitesOff(driver);
     await resetFixtures();

@@ -1,5 +1,6 @@
 import { BackupPanel } from './BackupPanel.tsx';
 import { DonatePanel } from './DonatePanel.tsx';
+import { DownloadsPanel } from './DownloadsPanel.tsx';
 import { PlaybackPanel } from './PlaybackPanel.tsx';
 import { QualityPanel } from './QualityPanel.tsx';
 import { RejectedLibraryPanel } from './RejectedLibraryPanel.tsx';
@@ -15,6 +16,7 @@ export function SettingsScreen() {
         <RejectedLibraryPanel />
         <QualityPanel />
         <PlaybackPanel />
+        <DownloadsPanel />
         <BackupPanel />
         <UpdatePanel />
         <DonatePanel />

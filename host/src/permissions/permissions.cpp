@@ -69,6 +69,7 @@ PermissionTable builtin_table() {
       {"download.remove", std::nullopt},
       {"download.list", std::nullopt},
       {"download.mediaUrl", std::nullopt},
+      {"download.chooseFolder", std::nullopt},
       {"download.openFolder", std::nullopt},
   };
   for (const auto& [operation, scope] : granted) {

@@ -138,13 +138,15 @@ class Shell {
   virtual Window& create_window(const WindowSettings& settings) = 0;
   // Where the page's media elements load ShellSettings::local_files from (an http address on the
   // loopback with a secret of this run), empty when nothing serves them.
-  virtual std::string local_media_origin() const { return {}; }
+  virtual std::string local_media_origin() const = 0;
   virtual Window* window(std::string_view label) = 0;
 
   // Native dialogs, answered on the main thread.
   virtual void choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) = 0;
   virtual void choose_file_to_save(const std::optional<std::string>& default_name,
                                    const std::vector<FileFilter>& filters, PathCallback done) = 0;
+  // A folder, starting in `current` when it exists.
+  virtual void choose_folder(const std::string& current, PathCallback done) = 0;
 
   // Opens an address or a file in the desktop's default handler; an error text on failure.
   // Waits for the handler to start: for worker threads, never the main thread.

@@ -170,6 +170,25 @@ class DownloadService final : public Service {
                                      std::to_string(id));
         },
         {"id"});
+    // "Ganti folder": the desktop's folder chooser, then the list with the new folder; null when
+    // the user cancels.
+    auto* work = work_.get();
+    context.dispatcher.add(
+        "download.chooseFolder",
+        [&shell = context.shell, service = service_.get(), work](
+            const bridge::Args&, const bridge::Caller&, bridge::Responder respond) {
+          shell.choose_folder(service->folder().string(),
+                              [service, work, respond](std::optional<shell::PickedFile> picked) {
+                                if (!picked) return respond(bridge::Reply::null());
+                                work->post([service, path = picked->path, respond] {
+                                  try {
+                                    respond(reply_of(service->set_folder(path)));
+                                  } catch (const std::exception& error) {
+                                    respond(bridge::Reply::failure(error.what()));
+                                  }
+                                });
+                              });
+        });
     // The download folder in the desktop's file manager; the host names the folder, never the page.
     shell::Shell& shell = context.shell;
     auto* service = service_.get();

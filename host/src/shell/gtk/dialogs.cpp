@@ -95,4 +95,16 @@ void GtkShell::choose_file_to_save(const std::optional<std::string>& default_nam
   run_chooser(dialog, std::move(done));
 }
 
+void GtkShell::choose_folder(const std::string& current, PathCallback done) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Pilih folder unduhan", parent_window(),
+                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Pilih", "_Batal");
+  if (g_file_test(current.c_str(), G_FILE_TEST_IS_DIR)) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), current.c_str());
+  } else {
+    start_in_documents(GTK_FILE_CHOOSER(dialog));
+  }
+  run_chooser(dialog, std::move(done));
+}
+
 }  // namespace sorvani::shell

@@ -35,6 +35,7 @@ class GtkShell final : public Shell, public WindowOwner {
   std::string local_media_origin() const override;
   Window* window(std::string_view label) override;
   void choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) override;
+  void choose_folder(const std::string& current, PathCallback done) override;
   void choose_file_to_save(const std::optional<std::string>& default_name,
                            const std::vector<FileFilter>& filters, PathCallback done) override;
   std::optional<std::string> open_with_default_handler(const std::string& target) override;
