@@ -245,6 +245,7 @@ describe('the donation panel', () => {
     expect(panels(main)).toEqual([
       'Kualitas video',
       'Pemutar',
+      'Unduhan',
       'Backup data',
       'Pembaruan',
       'Status sumber',
@@ -258,6 +259,7 @@ describe('the donation panel', () => {
     expect(panels(main)).toEqual([
       'Kualitas video',
       'Pemutar',
+      'Unduhan',
       'Backup data',
       'Pembaruan',
       'Dukung Sorvani',
