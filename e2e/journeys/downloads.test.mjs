@@ -1,6 +1,7 @@
 // Downloads: an episode downloaded from its watch screen, its progress on the downloads screen,
 // a pause and a resume that continues with a Range request, playing the file with a seek while
 // no site is reachable, and deleting it after its question.
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
@@ -277,4 +278,37 @@ test('a chapter downloads from its grid menu and reads from its archive while no
     );
     assert.deepEqual(chapterRequests, [], 'reading the download asked no site for the chapter');
   });
+});
+
+test('a download folder on a full disk shows its text and keeps the partial file', async (t) => {
+  const mountPoint = mkdtempSync(join(tmpdir(), 'sorvani-full-'));
+  const mounted = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', mountPoint]);
+  if (mounted.status !== 0) {
+    rmSync(mountPoint, { recursive: true, force: true });
+    t.skip('no tmpfs can be mounted here');
+    return;
+  }
+  const app = await launchApp({ env: { ...process.env, XDG_DOWNLOAD_DIR: mountPoint } });
+  try {
+    const { driver } = app;
+    await resetFixtures();
+    await pointSourcesAtFixtures(driver);
+    await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
+    await driver.wait(untilElement.elementLocated(By.css('.player-box video')), PLAYBACK_WAIT);
+    await click(driver, '.watch-side button', 'Unduh');
+    await click(driver, '.rail-link', 'Unduhan');
+    await until(
+      'the failure',
+      async () => (await row(driver))?.state === 'Gagal: Ruang penyimpanan tidak cukup.',
+      SCREEN_WAIT,
+    );
+    await findByText(driver, '.download-row button', 'Coba lagi');
+    const part = join(mountPoint, `${EPISODE_FILE}.part`);
+    assert.ok(statSync(part).size > 0, 'the partial file stays for a later retry');
+  } finally {
+    await app.quit();
+    await resetFixtures();
+    spawnSync('umount', [mountPoint]);
+    rmSync(mountPoint, { recursive: true, force: true });
+  }
 });
