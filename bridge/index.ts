@@ -26,3 +26,4 @@ export {
   type DownloadRequest,
   type DownloadState,
 } from './downloads.ts';
+export { verifyInBrowser } from './verify.ts';

@@ -3,10 +3,17 @@
 // list, and the settings' source status lists every read with its state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, settle } from '../support/app.mjs';
-import { overrideFixture, pointSourcesAtFixtures, resetFixtures } from '../support/fixtures.mjs';
+import {
+  overrideFixture,
+  pointSourcesAtFixtures,
+  receivedRequests,
+  resetFixtures,
+} from '../support/fixtures.mjs';
+import { screenshot, visibleWindows } from '../support/fileChooser.mjs';
 import { click, screenshots, until } from '../support/page.mjs';
 
 const HTML = 'text/html; charset=UTF-8';
@@ -14,7 +21,18 @@ const ARTIFACTS = 'build/artifacts';
 const LAYOUT_TEXT =
   'Tampilan situs anime berubah, Sorvani belum bisa membacanya. Coba lagi nanti atau perbarui Sorvani.';
 const BLOCKED_TEXT = 'Situs anime meminta verifikasi browser.';
+const VERIFY_TITLE = '^Verifikasi situs anime$';
 const BLOCKED_MANGA_TEXT = 'Situs komik meminta verifikasi browser.';
+
+const x = (command, ...args) =>
+  execFileSync(command, args, { env: process.env, encoding: 'utf8', stdio: 'pipe' }).trim();
+
+/** The window's inner size as the X server has it. */
+function geometry(id) {
+  const shape = x('xdotool', 'getwindowgeometry', '--shell', id);
+  const value = (name) => Number(new RegExp(`^${name}=(\\d+)$`, 'm').exec(shape)[1]);
+  return { width: value('WIDTH'), height: value('HEIGHT') };
+}
 
 const fixtureText = (path) => readFileSync(join('e2e/fixtures', path), 'utf8');
 
@@ -71,6 +89,56 @@ test('a changed or blocked site in the real window', async (t) => {
       assert.deepEqual(await errorBoxReading(driver, BLOCKED_TEXT), ['Diblokir', BLOCKED_TEXT]);
       await screenshots(driver, 'site-home-blocked');
     });
+
+    await t.test(
+      '"Verifikasi" opens the verify window; passing the check there fills the screen',
+      async () => {
+        await resetFixtures();
+        await overrideFixture('otakudesu', '/', { challenge: true });
+        await click(driver, '[role="alert"] button', 'Coba lagi');
+        // The check's page carries the marks of one: the box stays "Diblokir".
+        assert.deepEqual(await errorBoxReading(driver, BLOCKED_TEXT), ['Diblokir', BLOCKED_TEXT]);
+        await click(driver, '[role="alert"] button', 'Verifikasi');
+        const verify = await until(
+          'the verify window',
+          () => visibleWindows(VERIFY_TITLE)[0],
+          20_000,
+        );
+        // The probe of the check's page has tried every way to reach the host, and reached nothing.
+        const tried = await until(
+          'the probe of the verify window',
+          async () => {
+            const probe = (await receivedRequests()).find(({ path }) =>
+              path.startsWith('/__probe'),
+            );
+            return probe && JSON.parse(new URL(probe.path, 'https://x').searchParams.get('tried'));
+          },
+          20_000,
+        );
+        assert.deepEqual(tried, [
+          'callFunction failed TypeError',
+          'eventFunction failed TypeError',
+          'handler failed TypeError',
+          'anyHandler unanswered',
+          'door unanswered',
+          'interface failed TypeError',
+        ]);
+        await screenshot(verify, join(ARTIFACTS, 'site-verify-window.png'));
+        assert.deepEqual(geometry(verify), { width: 900, height: 700 });
+        x('xdotool', 'mousemove', '--window', verify, '450', '150', 'click', '1');
+        await until(
+          'the verify window to close',
+          () => visibleWindows(VERIFY_TITLE).length === 0,
+          20_000,
+        );
+        // The screen's retry ran with the browser's cookie: the front page's titles are there.
+        await until(
+          'the top ten to fill',
+          async () => (await textsOf(driver, '.top-ten .anime-card-title')).length > 0,
+        );
+        assert.deepEqual(await textsOf(driver, '[role="alert"]'), []);
+      },
+    );
 
     await t.test(
       'the source status lists every read of a site down, one changed, one blocked',

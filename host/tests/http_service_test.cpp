@@ -19,6 +19,7 @@
 #include "common/ascii.hpp"
 #include "common/unique_fd.hpp"
 #include "permissions/permissions.hpp"
+#include "services/http/origin_identity.hpp"
 #include "services/http/request.hpp"
 #include "services/http/response_head.hpp"
 #include "services/http/status.hpp"
@@ -357,6 +358,38 @@ TEST_F(HttpServiceTest, SendsHeadersByTheServiceRules) {
     EXPECT_EQ(captured.head[0], c.method + " /raw?q=1 HTTP/1.1") << c.name;
     EXPECT_EQ(wire_headers(captured), c.expected) << c.name;
     EXPECT_EQ(captured.body, c.body) << c.name;
+  }
+}
+
+TEST(OriginIdentity, OriginsAreSchemeHostAndPortOfHttpAddressesOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://Situs.Example:8443/anime/x/?q=1", "https://situs.example:8443"},
+      {"HTTPS://situs.example", "https://situs.example"},
+      {"https://user:sandi@situs.example/a", "https://situs.example"},
+      {"http://situs.example#top", "http://situs.example"},
+      {"ftp://situs.example/", ""},
+      {"situs.example/anime", ""},
+      {"https:///anime", ""},
+  };
+  for (const auto& [url, origin] : cases) EXPECT_EQ(origin_of(url), origin) << url;
+}
+
+TEST(OriginIdentity, RequestsToAnAdoptedOriginCarryItsAgentAndCookiesOnly) {
+  OriginIdentities identities;
+  identities.adopt("https://situs.example", {"cf_clearance=abc", "Browser/1.0"});
+  Request site;
+  site.url = "https://situs.example/anime/";
+  site.headers = {{"user-agent", "Engine/2"}, {"Cookie", "pilihan=1"}};
+  identities.apply(site);
+  EXPECT_EQ(site.headers,
+            (HeaderList{{"Cookie", "cf_clearance=abc; pilihan=1"}, {"User-Agent", "Browser/1.0"}}));
+  for (const char* other :
+       {"https://situs.example:444/", "https://lain.example/", "http://situs.example/"}) {
+    Request request;
+    request.url = other;
+    request.headers = {{"User-Agent", "Engine/2"}};
+    identities.apply(request);
+    EXPECT_EQ(request.headers, (HeaderList{{"User-Agent", "Engine/2"}})) << other;
   }
 }
 

@@ -1,6 +1,8 @@
-import { useEffect, type CSSProperties, type ReactNode } from 'react';
-import { RotateCw, TriangleAlert } from 'lucide-react';
+import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
+import { RotateCw, ShieldCheck, TriangleAlert } from 'lucide-react';
+import { verifyInBrowser } from '../../bridge/verify.ts';
 import type { SiteFailure } from '../../engine/apiError.ts';
+import { SITE_NAMES } from '../../engine/sites.ts';
 import { recordSiteTrouble, SITE_FAILURE_LABELS } from './siteTrouble.ts';
 
 interface ErrorNoticeProps {
@@ -39,6 +41,9 @@ export function ErrorNotice({
         <p className="error-notice-message">{message}</p>
         {onRetry || children ? (
           <div className="error-notice-actions">
+            {site?.kind === 'blocked' && onRetry ? (
+              <VerifyButton site={site} onPassed={onRetry} />
+            ) : null}
             {onRetry ? (
               <button type="button" className="btn btn-sm btn-secondary" onClick={onRetry}>
                 <RotateCw size={14} aria-hidden="true" /> Coba lagi
@@ -49,5 +54,32 @@ export function ErrorNotice({
         ) : null}
       </div>
     </div>
+  );
+}
+
+interface VerifyButtonProps {
+  site: SiteFailure;
+  onPassed: () => void;
+}
+
+/**
+ * Opens the host's verification window on the blocked page; once the user passed the check
+ * there, the failed load runs again. A window closed before leaves the failure as it is.
+ */
+function VerifyButton({ site, onPassed }: VerifyButtonProps) {
+  const [open, setOpen] = useState(false);
+  const verify = () => {
+    setOpen(true);
+    verifyInBrowser(site.url, SITE_NAMES[site.site])
+      .then((passed) => {
+        if (passed) onPassed();
+      })
+      .catch(() => undefined)
+      .finally(() => setOpen(false));
+  };
+  return (
+    <button type="button" className="btn btn-sm btn-primary" onClick={verify} disabled={open}>
+      <ShieldCheck size={14} aria-hidden="true" /> Verifikasi
+    </button>
   );
 }

@@ -71,6 +71,7 @@ PermissionTable builtin_table() {
       {"download.mediaUrl", std::nullopt},
       {"download.chooseFolder", std::nullopt},
       {"download.openFolder", std::nullopt},
+      {"verify.open", 7},
   };
   for (const auto& [operation, scope] : granted) {
     table.operations[operation] = {Grant{kMainWindow, Context::Embedded, scope}};
@@ -141,5 +142,7 @@ Scope Permissions::http_scope() const { return main_window_scope("http.fetch"); 
 Scope Permissions::opener_scope() const { return main_window_scope("opener.openUrl"); }
 
 Scope Permissions::download_scope() const { return main_window_scope("download.enqueue"); }
+
+Scope Permissions::verify_scope() const { return main_window_scope("verify.open"); }
 
 }  // namespace sorvani::permissions

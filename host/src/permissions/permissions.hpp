@@ -71,6 +71,8 @@ class Permissions {
   Scope opener_scope() const;
   // The addresses the download service may fetch for the main window.
   Scope download_scope() const;
+  // The pages the verification window may open.
+  Scope verify_scope() const;
 
  private:
   struct State {

@@ -115,6 +115,29 @@ struct PickedFile {
   std::string shown;
 };
 
+// A separate window in which the user passes a site's browser check: a web view of its own,
+// with its own short-lived website data and nothing of the application (no page script, no
+// command channel, no access to the application's storage).
+struct VerificationSettings {
+  std::string label;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  // The page the check stands in front of; an https address.
+  std::string url;
+};
+
+// What the verification window's browser showed the site once the check was passed: its cookies
+// for the page's origin, as one Cookie header value, and its User-Agent.
+struct VerifiedIdentity {
+  std::string cookie;
+  std::string user_agent;
+};
+
+// Answers the identity once a page of the site that is no check has loaded (the window then
+// closes), or nullopt when the user closed the window before that.
+using VerificationCallback = std::function<void(std::optional<VerifiedIdentity>)>;
+
 // Answers the chosen file, or nullopt when the user cancelled.
 using PathCallback = std::function<void(std::optional<PickedFile>)>;
 
@@ -154,6 +177,10 @@ class Shell {
   // The same without waiting, from the main thread; `done` runs there with the outcome.
   virtual void open_with_default_handler_async(
       const std::string& target, std::function<void(std::optional<std::string>)> done) = 0;
+
+  // Opens a verification window on the main thread; `done` runs there, once.
+  virtual void verify_in_browser(const VerificationSettings& settings,
+                                 VerificationCallback done) = 0;
 
   // Shows a desktop notification under the application's identity; `on_activate` runs on the
   // main thread when the user activates it. `done` gets nullopt once it is shown, or the

@@ -101,6 +101,7 @@ bridge::Reply HttpService::fetch(const bridge::Args& args, const bridge::Caller&
   if (auto refusal = permissions::url_refusal(options_.scope, request.url)) {
     return bridge::Reply::failure(*refusal);
   }
+  identities_.apply(request);
   auto transfer = std::make_shared<Transfer>(
       loop_, request,
       TransferSettings{caller.origin, options_.user_agent, options_.ca_file, options_.limits});
@@ -160,6 +161,10 @@ bridge::Reply HttpService::close_handle(const bridge::Args& args) {
   if (!find_handle<T>(resources_, rid)) return invalid_handle(rid);
   resources_.close(static_cast<std::uint32_t>(rid));
   return bridge::Reply::null();
+}
+
+void HttpService::adopt_identity(const std::string& origin, OriginIdentity identity) {
+  identities_.adopt(origin, std::move(identity));
 }
 
 bridge::Reply HttpService::cancel(const bridge::Args& args) {

@@ -8,6 +8,7 @@
 #include "bridge/dispatcher.hpp"
 #include "permissions/permissions.hpp"
 #include "services/http/limits.hpp"
+#include "services/http/origin_identity.hpp"
 #include "services/resources/resource_table.hpp"
 
 namespace sorvani::services::http {
@@ -57,12 +58,16 @@ class HttpService {
   bridge::Reply cancel(const bridge::Args& args);
   bridge::Reply cancel_body(const bridge::Args& args);
 
+  // From now on, requests to `origin` carry the identity of a browser that passed its check.
+  void adopt_identity(const std::string& origin, OriginIdentity identity);
+
  private:
   template <typename T>
   bridge::Reply close_handle(const bridge::Args& args);
 
   ResourceTable& resources_;
   HttpOptions options_;
+  OriginIdentities identities_;
   std::shared_ptr<TransferLoop> loop_;
   std::thread thread_;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/process.hpp"
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/verification_window.hpp"
 
 namespace sorvani::shell {
 
@@ -140,6 +141,10 @@ Window* GtkShell::window(std::string_view label) {
     if (window->label() == label) return window.get();
   }
   return nullptr;
+}
+
+void GtkShell::verify_in_browser(const VerificationSettings& settings, VerificationCallback done) {
+  open_verification_window(context_, settings, std::move(done));
 }
 
 void GtkShell::window_destroyed(GtkWebWindow* window) {

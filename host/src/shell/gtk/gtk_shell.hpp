@@ -34,6 +34,7 @@ class GtkShell final : public Shell, public WindowOwner {
   Window& create_window(const WindowSettings& settings) override;
   std::string local_media_origin() const override;
   Window* window(std::string_view label) override;
+  void verify_in_browser(const VerificationSettings& settings, VerificationCallback done) override;
   void choose_file_to_open(const std::vector<FileFilter>& filters, PathCallback done) override;
   void choose_folder(const std::string& current, PathCallback done) override;
   void choose_file_to_save(const std::optional<std::string>& default_name,
