@@ -381,6 +381,20 @@ TEST_F(DownloadTest, AFileRemovedOutsideIsMissingAndCanBeFetchedAgain) {
       << "the file differs from the body";
 }
 
+TEST_F(DownloadTest, ANewFolderLeavesEarlierFilesWhereTheyAreAndReachable) {
+  auto service = start();
+  const std::uint64_t id = id_of(service->enqueue(episode("/video.mp4")));
+  wait_for(id, "done");
+  support::TempDir other;
+  ASSERT_TRUE(std::holds_alternative<json>(service->set_folder(other.path())));
+  EXPECT_EQ(service->list()["items"][0]["state"], "done");
+  ASSERT_TRUE(service->local_file(id));
+  EXPECT_EQ(service->local_file(id)->path, file("Anime/Judul/Judul - Ep 1.mp4"));
+  const std::uint64_t next = id_of(service->enqueue(episode("/video.mp4", "Judul", "2")));
+  wait_for(next, "done");
+  EXPECT_TRUE(std::filesystem::exists(other.path() / "Anime/Judul/Judul - Ep 2.mp4"));
+}
+
 TEST_F(DownloadTest, CancelAndRemoveDeleteTheirFiles) {
   auto service = start();
   const std::uint64_t done = id_of(service->enqueue(episode("/video.mp4", "Selesai")));

@@ -68,6 +68,7 @@ nlohmann::json item_json(const Item& item) {
   json["referer"] = item.referer;
   json["headers"] = std::move(headers);
   json["file"] = item.file;
+  json["folder"] = item.folder.string();
   return json;
 }
 
@@ -91,6 +92,10 @@ std::optional<Item> item_from_json(const nlohmann::json& value) {
       item.headers.emplace_back(header.at(0).get<std::string>(), header.at(1).get<std::string>());
     }
     item.file = value.at("file").get<std::string>();
+    if (auto folder = value.find("folder"); folder != value.end() && folder->is_string()) {
+      item.folder = folder->get<std::string>();
+      if (!item.folder.is_absolute()) item.folder.clear();
+    }
     item.error = value.at("error").get<std::string>();
     item.done_bytes = value.at("doneBytes").get<std::uint64_t>();
     item.total_bytes = value.at("totalBytes").get<std::uint64_t>();

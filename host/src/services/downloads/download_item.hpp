@@ -29,6 +29,8 @@ struct Item {
   std::string referer;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string file;
+  // The download folder `file` lies in: the one set when the item was queued.
+  std::filesystem::path folder;
   State state = State::queued;
   std::string error;
   std::uint64_t done_bytes = 0;

@@ -67,7 +67,7 @@ DownloadService::DownloadService(DownloadOptions options, Announce announce)
   for (Item& item : index_.items) {
     // A transfer that was running when the application ended continues.
     if (item.state == State::running) item.state = State::queued;
-    if (item.state == State::done && !taken_on_disk(index_.folder / item.file)) {
+    if (item.state == State::done && !taken_on_disk(file_path(item))) {
       item.state = State::missing;
     }
   }
@@ -106,8 +106,12 @@ void DownloadService::changed(bool store) {
   announce_changed_.notify_one();
 }
 
+std::filesystem::path DownloadService::file_path(const Item& item) const {
+  return (item.folder.empty() ? index_.folder : item.folder) / item.file;
+}
+
 std::filesystem::path DownloadService::part_path(const Item& item) const {
-  std::filesystem::path path = index_.folder / item.file;
+  std::filesystem::path path = file_path(item);
   path += ".part";
   return path;
 }
@@ -187,6 +191,7 @@ Result DownloadService::enqueue(const nlohmann::json& args) {
   }
   item.id = index_.next_id++;
   item.file = unique_file(item.kind, item.title, item.number);
+  item.folder = index_.folder;
   index_.items.push_back(std::move(item));
   changed(true);
   work_changed_.notify_one();
@@ -258,7 +263,7 @@ Result DownloadService::remove(std::uint64_t id) {
       }
       file = part_path(*item);
     } else {
-      file = index_.folder / item->file;
+      file = file_path(*item);
     }
     forget(id);
   }
@@ -275,7 +280,7 @@ nlohmann::json DownloadService::list() {
   {
     std::lock_guard lock(mutex_);
     for (const Item& item : index_.items) {
-      if (item.state == State::done) finished.emplace_back(item.id, index_.folder / item.file);
+      if (item.state == State::done) finished.emplace_back(item.id, file_path(item));
     }
   }
   std::vector<std::uint64_t> gone;
@@ -313,7 +318,7 @@ std::optional<LocalFile> DownloadService::local_file(std::uint64_t id) const {
   std::lock_guard lock(mutex_);
   const Item* item = find(id);
   if (!item || item->state != State::done) return std::nullopt;
-  return LocalFile{index_.folder / item->file, item->kind};
+  return LocalFile{file_path(*item), item->kind};
 }
 
 nlohmann::json DownloadService::page_json(const Item& item) const {
@@ -386,7 +391,7 @@ void DownloadService::work() {
     running->sampled_bytes = next->done_bytes;
     running_[next->id] = running;
     const Item item = *next;
-    const std::filesystem::path final_path = index_.folder / item.file;
+    const std::filesystem::path final_path = file_path(item);
     const std::filesystem::path part = part_path(item);
     changed(true);
 

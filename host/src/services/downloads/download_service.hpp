@@ -97,6 +97,8 @@ class DownloadService {
   nlohmann::json list_json() const;
   nlohmann::json page_json(const Item& item) const;
   std::filesystem::path part_path(const Item& item) const;
+  // Where the item's finished file is.
+  std::filesystem::path file_path(const Item& item) const;
   std::string unique_file(Kind kind, const std::string& title, const std::string& number) const;
   TransferOutcome run(const Item& item, const std::shared_ptr<Running>& running);
   void forget(std::uint64_t id);
