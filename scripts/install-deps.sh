@@ -10,7 +10,7 @@ PACKAGES=(
   # The web view plays media through GStreamer; WebKitGTK brings -base and -good (WebM: VP8,
   # VP9, Vorbis, Opus); H.264 and AAC in MP4 need the libav decoders.
   gstreamer1.0-libav
-  libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev zlib1g-dev unzip
   libgtest-dev libcpp-httplib-dev libssl-dev
   nodejs npm
   # The test desktop: display, session bus, notification daemon, and a sound server with a
