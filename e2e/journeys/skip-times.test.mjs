@@ -16,30 +16,11 @@ import {
   resetFixtures,
 } from '../support/fixtures.mjs';
 import { FIXTURE_ROOT } from '../fixtures/routes.mjs';
+import { playerVideo, waitForVideo } from '../support/video.mjs';
 import { screenshots, sendKeys as keys } from '../support/page.mjs';
 
-const PLAYBACK_WAIT = 60000;
 const SCREEN_WAIT = 30000;
 const EPISODE_12 = 'ksatria-bulan-perak-episode-12-sub-indo';
-
-const video = (driver) =>
-  driver.executeScript(`
-    const video = document.querySelector('.player-box video');
-    return video && { time: video.currentTime, paused: video.paused, duration: video.duration };
-  `);
-
-async function waitForVideo(driver, test, message) {
-  let state;
-  await driver.wait(
-    async () => {
-      state = await video(driver);
-      return state && test(state);
-    },
-    PLAYBACK_WAIT,
-    { toString: () => `${message}: ${JSON.stringify(state)}` },
-  );
-  return state;
-}
 
 const textOf = async (element) => (await element.getAttribute('textContent')).trim();
 
@@ -117,17 +98,18 @@ test('the opening is offered to skip, and skipped by itself once the setting is 
 
     // Back in the episode (which starts over: the saved second leaves less than 30 s), the
     // opening is skipped by itself; "Batal" goes back to where that happened.
-    const before = await playIntoOpening(driver);
+    await playIntoOpening(driver);
     const notice = await driver.wait(
       until.elementLocated(By.css('.player-box .skip-notice')),
       SCREEN_WAIT,
     );
     assert.equal(await textOf(notice), 'Intro dilewatiBatal');
-    const jumped = await video(driver);
+    const jumped = await playerVideo(driver);
     assert.ok(jumped.time >= 150, JSON.stringify(jumped));
     await notice.findElement(By.xpath(".//button[normalize-space()='Batal']")).click();
     const back = await waitForVideo(driver, (state) => state.time < 100, '"Batal" did not go back');
-    assert.ok(back.time >= before.time - 1, `${JSON.stringify(back)} from ${before.time}`);
+    // The arrow steps land between 61 s and 71 s; the skip happened there.
+    assert.ok(back.time >= 60 && back.time < 75, JSON.stringify(back));
     const offered = await driver.wait(
       until.elementLocated(By.css('.player-box .skip-button')),
       SCREEN_WAIT,
