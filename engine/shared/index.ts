@@ -5,7 +5,13 @@
 export * from './records.ts';
 export { cleanText, elementText, slugOf } from './parse.ts';
 export { openEndedPagination } from './pagination.ts';
-export { FILEDON_DOMAIN, directVideoUrl, isFiledonUrl, playableSource } from './players.ts';
+export {
+  FILEDON_DOMAIN,
+  directVideoUrl,
+  isFiledonUrl,
+  playableSource,
+  videoRequestHeaders,
+} from './players.ts';
 export {
   chapterLabel,
   chapterNumberOf,

@@ -3,7 +3,7 @@
  * players on the filedon video host, whose player pages carry the video's own address in a
  * "data-page" record, so such a player can play in the media element instead of a frame.
  */
-import { fetchDocument } from '../fetch.ts';
+import { fetchDocument, SOURCE_USER_AGENT } from '../fetch.ts';
 import { parseUrl } from '../url.ts';
 import { fieldOf } from './parse.ts';
 import type { StreamSource } from './records.ts';
@@ -69,4 +69,13 @@ export async function playableSource(player: string, signal?: AbortSignal): Prom
     }
   }
   return { kind: 'embed', url: player };
+}
+
+/**
+ * The request headers a direct video's host expects from a program other than the web view: the
+ * host's own origin as the referrer, and the engine's user agent.
+ */
+export function videoRequestHeaders(address: string): { referer?: string; userAgent: string } {
+  const origin = parseUrl(address)?.origin;
+  return { ...(origin ? { referer: `${origin}/` } : {}), userAgent: SOURCE_USER_AGENT };
 }

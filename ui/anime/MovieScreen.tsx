@@ -167,6 +167,7 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
         progressKey={id}
         nextEpisodeId={null}
         onError={() => video.onError(url)}
+        title={title}
       />
     );
   } else if (showFailed) {

@@ -1,7 +1,9 @@
 import { useRef } from 'react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { RouterProvider, createMemoryRouter } from 'react-router';
+import { listExternalPlayers } from '../../bridge/externalPlayer.ts';
 import type { SkipInterval } from '../../engine/skipTimes.ts';
 import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
 import { AUTO_SKIP_KEY } from './autoSkipSetting.ts';
@@ -9,6 +11,13 @@ import { PlayerBox } from './PlayerBox.tsx';
 import type { QualityChoice } from './PlayerControls.tsx';
 import { PLAYER_SHORTCUTS_HELP, usePlayerShortcuts } from './usePlayerShortcuts.ts';
 import { CONTROLS_HIDE_DELAY, PROGRESS_SAVE_INTERVAL, VideoPlayer } from './VideoPlayer.tsx';
+
+vi.mock('../../bridge/externalPlayer.ts', () => ({
+  EXTERNAL_PLAYER_EVENT: 'external-player',
+  listExternalPlayers: vi.fn(async () => []),
+  openInExternalPlayer: vi.fn(),
+  stopExternalPlayer: vi.fn(),
+}));
 
 const KEY = 'ksatria-episode-12';
 
@@ -50,7 +59,11 @@ function renderPlayer(
     ],
     { initialEntries: [`/watch/${KEY}`] },
   );
-  const { container } = render(<RouterProvider router={router} />);
+  const { container } = render(
+    <QueryClientProvider client={new QueryClient()}>
+      <RouterProvider router={router} />
+    </QueryClientProvider>,
+  );
   const video = container.querySelector('video')!;
   // The media element's clock and playing state, as the test sets them.
   let time = 0;
@@ -404,5 +417,36 @@ describe('skipping an opening, ending or recap', () => {
     act(() => vi.advanceTimersByTime(1));
     expect(screen.queryByRole('status')).toBeNull();
     expect(player.time()).toBe(150);
+  });
+});
+
+describe('"Buka di pemutar lain"', () => {
+  test.each([
+    [[], null],
+    [
+      [{ id: 'vlc', name: 'VLC', readsPosition: false }],
+      'Diputar di VLC dari detik ini; posisi di VLC tidak terbaca kembali, jadi tidak tersimpan.',
+    ],
+    [
+      [
+        { id: 'mpv', name: 'mpv', readsPosition: true },
+        { id: 'vlc', name: 'VLC', readsPosition: false },
+      ],
+      'Diputar di mpv dari detik ini; posisinya tersimpan kembali di sini.',
+    ],
+  ])('with the players %j is described as %j', async (players, hint) => {
+    vi.mocked(listExternalPlayers).mockResolvedValue(players);
+    renderPlayer();
+    const open = () => screen.queryByRole('button', { name: 'Buka di pemutar lain' });
+    if (hint === null) {
+      await act(async () => {});
+      expect(open()).toBeNull();
+      return;
+    }
+    expect(await screen.findByRole('button', { name: 'Buka di pemutar lain' })).toBeTruthy();
+    expect(open()?.getAttribute('aria-describedby')).toBeTruthy();
+    expect(document.getElementById(open()!.getAttribute('aria-describedby')!)?.textContent).toBe(
+      hint,
+    );
   });
 });

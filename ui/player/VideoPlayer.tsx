@@ -7,6 +7,7 @@ import { toggleFullscreen } from './fullscreen.ts';
 import { togglePlay } from './media.ts';
 import { usePlayerBox } from './PlayerBox.tsx';
 import { PlayerControls, type OpenPopover, type QualityChoice } from './PlayerControls.tsx';
+import { ExternalPlayerButton } from './ExternalPlayer.tsx';
 import { SkipControl } from './SkipControl.tsx';
 import { useMediaState } from './useMediaState.ts';
 
@@ -33,6 +34,8 @@ interface VideoPlayerProps {
   qualities?: readonly QualityChoice[];
   /** The episode's openings, endings and recaps, offered to skip; none by default. */
   skipIntervals?: readonly SkipInterval[];
+  /** What an external player shows as the video's title. */
+  title?: string;
 }
 
 const NO_INTERVALS: readonly SkipInterval[] = [];
@@ -49,6 +52,7 @@ export function VideoPlayer({
   onError,
   qualities = [],
   skipIntervals = NO_INTERVALS,
+  title = '',
 }: VideoPlayerProps) {
   const navigate = useNavigate();
   const element = useRef<HTMLVideoElement>(null);
@@ -132,6 +136,8 @@ export function VideoPlayer({
         popover={popover}
         onPopover={setPopover}
       />
+      {/* Last: while another player runs, its cover hides the controls too. */}
+      <ExternalPlayerButton media={element} src={src} progressKey={progressKey} title={title} />
     </div>
   );
 }

@@ -141,6 +141,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
               onError={() => session.onVideoError(content.url)}
               qualities={qualityChoices}
               skipIntervals={skipIntervals}
+              title={episode.title}
             />
           ) : content.kind === 'embed' ? (
             <EmbedPlayer key={content.url} src={content.url} title={episode.title} />

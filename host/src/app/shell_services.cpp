@@ -17,6 +17,7 @@ std::vector<std::unique_ptr<Service>> standard_services() {
   services.push_back(dialog_service());
   services.push_back(file_service());
   services.push_back(download_service());
+  services.push_back(external_player_service());
   return services;
 }
 

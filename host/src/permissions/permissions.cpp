@@ -72,6 +72,9 @@ PermissionTable builtin_table() {
       {"download.chooseFolder", std::nullopt},
       {"download.openFolder", std::nullopt},
       {"verify.open", 7},
+      {"externalPlayer.list", std::nullopt},
+      {"externalPlayer.open", std::nullopt},
+      {"externalPlayer.stop", std::nullopt},
   };
   for (const auto& [operation, scope] : granted) {
     table.operations[operation] = {Grant{kMainWindow, Context::Embedded, scope}};

@@ -15,6 +15,7 @@ std::unique_ptr<Service> opener_service();
 std::unique_ptr<Service> http_service();
 std::unique_ptr<Service> dialog_service();
 std::unique_ptr<Service> file_service();
+std::unique_ptr<Service> external_player_service();
 std::unique_ptr<Service> updater_service(RestartRequest& request, updater::Config config);
 std::unique_ptr<Service> restart_service(RestartRequest& request);
 std::unique_ptr<Service> download_service();
