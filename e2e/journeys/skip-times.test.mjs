@@ -33,9 +33,15 @@ async function serveLongVideo() {
   });
 }
 
-/** Opens episode 12 and moves, with the arrow key, from where it plays to just past 60 s. */
-async function playIntoOpening(driver) {
-  await driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
+/**
+ * Opens episode 12 (by its address unless `open` is given) and moves, with the arrow key, from
+ * where it plays to just past 60 s.
+ */
+async function playIntoOpening(
+  driver,
+  open = () => driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`),
+) {
+  await open();
   const playing = await waitForVideo(
     driver,
     (state) => state.duration > 170 && !state.paused && state.time > 0.5,
@@ -73,6 +79,10 @@ test('the opening is offered to skip, and skipped by itself once the setting is 
     const skipped = await waitForVideo(driver, (state) => state.time >= 150, 'S did not skip');
     assert.ok(skipped.time < 152, JSON.stringify(skipped));
     assert.equal((await driver.findElements(By.css('.skip-button'))).length, 0);
+    // On towards the end, so that the place kept on leaving leaves less than 30 s: the next
+    // visit starts over.
+    await keys(driver, Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await waitForVideo(driver, (state) => state.time >= 165, 'the arrows did not move on');
 
     // One request to each service for the episode, however often the screen asked.
     const calls = await receivedRequests();
@@ -84,8 +94,9 @@ test('the opening is offered to skip, and skipped by itself once the setting is 
     );
     assert.equal(to('kitsu').length, 1, JSON.stringify(calls));
 
-    // The setting, switched on in the settings screen.
-    await driver.get(`${EMBEDDED_ORIGIN}/settings`);
+    // The setting, switched on in the settings screen, reached through the side rail: leaving
+    // keeps the place, 170 s, from which the episode starts over.
+    await driver.findElement(By.css('a[href="/settings"]')).click();
     const toggle = await driver.wait(
       until.elementLocated(By.css('.settings-toggle input[role="switch"]')),
       SCREEN_WAIT,
@@ -98,7 +109,7 @@ test('the opening is offered to skip, and skipped by itself once the setting is 
 
     // Back in the episode (which starts over: the saved second leaves less than 30 s), the
     // opening is skipped by itself; "Batal" goes back to where that happened.
-    await playIntoOpening(driver);
+    await playIntoOpening(driver, () => driver.navigate().back());
     const notice = await driver.wait(
       until.elementLocated(By.css('.player-box .skip-notice')),
       SCREEN_WAIT,
