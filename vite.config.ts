@@ -18,6 +18,8 @@ export default defineConfig({
     globals: true,
     environment: 'jsdom',
     setupFiles: ['bridge/testing/setup.ts'],
+    // A test that waits on a render gets room for the machine's load; none measures time.
+    testTimeout: 20000,
     include: ['{bridge,engine,library,services,ui,tools}/**/*.test.{ts,tsx}'],
   },
 });

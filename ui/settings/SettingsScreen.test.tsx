@@ -48,10 +48,10 @@ const button = (name: string) => screen.getByRole('button', { name }) as HTMLBut
 /** Waits until the file action that disabled the button is over. */
 const finished = (name: string) => waitFor(() => expect(button(name).disabled).toBe(false));
 
-beforeEach(() => {
+beforeEach(async () => {
   stubFrameEnvironment({ narrow: false });
   localStorage.clear();
-  loadLibrary();
+  await loadLibrary();
   vi.mocked(checkForUpdate).mockResolvedValue(null);
   vi.mocked(openUrl).mockResolvedValue(undefined);
 });
