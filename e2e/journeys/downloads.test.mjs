@@ -1,6 +1,7 @@
 // Downloads: an episode downloaded from its watch screen, its progress on the downloads screen,
 // a pause and a resume that continues with a Range request, playing the file with a seek while
-// no site is reachable, and deleting it after its question.
+// no site is reachable, and deleting it after its question; a movie from its player and a
+// chapter from the reader's bar.
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -277,6 +278,37 @@ test('a chapter downloads from its grid menu and reads from its archive while no
       request.path.includes('chapter-39'),
     );
     assert.deepEqual(chapterRequests, [], 'reading the download asked no site for the chapter');
+  });
+});
+
+test('a movie downloads from its player and a chapter from the reader bar', async () => {
+  await withDownloadFolder(async (driver, downloadHome) => {
+    await driver.get(`${EMBEDDED_ORIGIN}/movie/ksatria-bulan-perak-movie-gerhana`);
+    await click(driver, '.detail-buttons button', 'Tonton movie');
+    await driver.wait(untilElement.elementLocated(By.css('.player-box video')), PLAYBACK_WAIT);
+    // A server that plays only in the site's player cannot be downloaded.
+    await click(driver, '.movie-mirrors button', 'mega.nz');
+    await click(driver, '.movie-player button', 'Unduh');
+    await findByText(
+      driver,
+      '.watch-download-note',
+      'Episode ini hanya bisa ditonton lewat pemutar situs, jadi tidak bisa diunduh.',
+    );
+    await click(driver, '.movie-mirrors button', 'filedon.co');
+    await click(driver, '.movie-player button', 'Unduh');
+    await findByText(driver, '.movie-player a', 'Sudah diunduh');
+    const movieFolder = join(downloadHome, 'Sorvani', 'Anime');
+    const [series] = readdirSync(movieFolder);
+    assert.deepEqual(readdirSync(join(movieFolder, series)), [`${series} - Ep 1.mp4`]);
+    assert.equal(statSync(join(movieFolder, series, `${series} - Ep 1.mp4`)).size, 126967);
+
+    await driver.get(`${EMBEDDED_ORIGIN}/read/kota-awan-chapter-40`);
+    await click(driver, '.reader-header .reader-nav button', 'Unduh');
+    await findByText(driver, '.reader-header .reader-nav a', 'Sudah diunduh');
+    assert.ok(
+      statSync(join(downloadHome, 'Sorvani', 'Komik', 'Kota Awan', 'Kota Awan - Chapter 40.cbz'))
+        .size > 0,
+    );
   });
 });
 

@@ -5,6 +5,7 @@ import { RouterProvider, createMemoryRouter } from 'react-router';
 import type { MovieDetail, MovieStream } from '../../engine/oploverz/index.ts';
 import { fetchMovieDetail, fetchMovieStreams } from '../../engine/oploverz/index.ts';
 import { fetchGenres } from '../../engine/otakudesu/index.ts';
+import { enqueueDownload, listDownloads } from '../../bridge/index.ts';
 import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
 import { stubFrameEnvironment } from '../testing/frame.tsx';
 import { MovieScreen } from './MovieScreen.tsx';
@@ -13,6 +14,11 @@ vi.mock('../../engine/oploverz/index.ts', async (original) => ({
   ...(await original<typeof import('../../engine/oploverz/index.ts')>()),
   fetchMovieDetail: vi.fn(),
   fetchMovieStreams: vi.fn(),
+}));
+vi.mock('../../bridge/index.ts', async (original) => ({
+  ...(await original<typeof import('../../bridge/index.ts')>()),
+  listDownloads: vi.fn(),
+  enqueueDownload: vi.fn(),
 }));
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
   ...(await original<typeof import('../../engine/otakudesu/index.ts')>()),
@@ -61,6 +67,8 @@ const player = () => document.querySelector<HTMLVideoElement>('.player-box video
 beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   vi.mocked(fetchMovieStreams).mockReset();
+  vi.mocked(listDownloads).mockResolvedValue({ folder: '/unduhan', items: [], usedBytes: 0 });
+  vi.mocked(enqueueDownload).mockReset();
   stubFrameEnvironment();
   Element.prototype.scrollIntoView = vi.fn();
 });
@@ -111,4 +119,36 @@ test('a failing video fetches the list once more, then says so until another mir
 
   await userEvent.click(screen.getByRole('button', { name: 'filedon.test 2' }));
   await waitFor(() => expect(player()?.getAttribute('src')).toBe('https://filedon.test/b.mp4'));
+});
+
+test('a movie downloads the direct video of the chosen server; an embedded player says it cannot', async () => {
+  const embedded: MovieStream = {
+    embedUrl: 'https://pemutar.test/embed/x',
+    source: { kind: 'embed', url: 'https://pemutar.test/embed/x' },
+  };
+  vi.mocked(fetchMovieStreams).mockResolvedValue([embedded, direct('b')]);
+  await renderMovie();
+  await userEvent.click(screen.getByRole('button', { name: 'Tonton movie' }));
+  await userEvent.click(await screen.findByRole('button', { name: 'Unduh' }));
+  expect(
+    screen.getByText(
+      'Episode ini hanya bisa ditonton lewat pemutar situs, jadi tidak bisa diunduh.',
+    ),
+  ).toBeTruthy();
+  expect(enqueueDownload).not.toHaveBeenCalled();
+
+  await userEvent.click(screen.getByRole('button', { name: 'filedon.test' }));
+  expect(screen.queryByText(/hanya bisa ditonton lewat pemutar situs/)).toBeNull();
+  await userEvent.click(screen.getByRole('button', { name: 'Unduh' }));
+  await waitFor(() =>
+    expect(enqueueDownload).toHaveBeenCalledWith({
+      kind: 'episode',
+      url: 'https://filedon.test/b.mp4',
+      title: 'Gerhana',
+      number: '1',
+      itemId: 'oploverz:gerhana',
+      seriesId: undefined,
+      poster: undefined,
+    }),
+  );
 });

@@ -20,6 +20,7 @@ import {
 } from '../components/index.ts';
 import { EmbedPlayer } from '../player/EmbedPlayer.tsx';
 import { MirrorChips } from '../player/MirrorChips.tsx';
+import { DownloadEpisodeButton } from '../player/OfflineWatch.tsx';
 import { PlayerBox, revealPlayerBox } from '../player/PlayerBox.tsx';
 import { usePlayerShortcuts } from '../player/usePlayerShortcuts.ts';
 import { useVideoFailure } from '../player/useVideoFailure.ts';
@@ -77,6 +78,7 @@ function MovieView({ movie, id }: { movie: MovieDetail; id: string }) {
           episodeUrl={movie.episodeUrl}
           id={id}
           title={movie.title}
+          posterUrl={movie.posterUrl}
           selected={selected}
           onSelect={setSelected}
         />
@@ -120,6 +122,7 @@ interface MoviePlayerProps {
   episodeUrl: string;
   id: string;
   title: string;
+  posterUrl: string | null;
   selected: number;
   onSelect: (index: number) => void;
 }
@@ -129,7 +132,7 @@ interface MoviePlayerProps {
  * failure, or a new list that gives the same address again, shows the failure text in place of
  * the player until the user picks a mirror.
  */
-function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerProps) {
+function MoviePlayer({ episodeUrl, id, title, posterUrl, selected, onSelect }: MoviePlayerProps) {
   const streams = useQuery(movieStreamsQuery(episodeUrl, true));
   const box = useRef<HTMLDivElement>(null);
   usePlayerShortcuts(box, null);
@@ -193,6 +196,13 @@ function MoviePlayer({ episodeUrl, id, title, selected, onSelect }: MoviePlayerP
         </div>
       ) : null}
       <p className="player-source">Diputar dari oploverz.</p>
+      {lookup.state === 'ready' ? (
+        <DownloadEpisodeButton
+          key={entry.source.url}
+          fields={{ episodeId: id, animeId: null, title, number: '1', poster: posterUrl }}
+          videoUrl={entry.source.kind === 'video' ? entry.source.url : null}
+        />
+      ) : null}
     </section>
   );
 }

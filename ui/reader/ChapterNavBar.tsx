@@ -9,6 +9,8 @@ interface ChapterNavBarProps {
   next: ChapterRef | null;
   /** The manga, when known: the bar then links to its chapter list. */
   mangaId: string | null;
+  /** The current chapter's download button, when its manga is known. */
+  download?: ReactNode;
 }
 
 function NeighbourLink({ chapter, children }: { chapter: ChapterRef | null; children: ReactNode }) {
@@ -26,8 +28,8 @@ function NeighbourLink({ chapter, children }: { chapter: ChapterRef | null; chil
   );
 }
 
-/** The previous chapter, the chapter list and the next chapter. */
-export function ChapterNavBar({ previous, next, mangaId }: ChapterNavBarProps) {
+/** The previous chapter, the chapter list, the download of this chapter and the next chapter. */
+export function ChapterNavBar({ previous, next, mangaId, download }: ChapterNavBarProps) {
   return (
     <nav className="reader-nav" aria-label="Navigasi chapter">
       <NeighbourLink chapter={previous}>
@@ -44,6 +46,7 @@ export function ChapterNavBar({ previous, next, mangaId }: ChapterNavBarProps) {
           <List size={18} aria-hidden="true" />
         </Link>
       ) : null}
+      {download}
       <NeighbourLink chapter={next}>
         Berikutnya
         <ChevronRight size={16} aria-hidden="true" />

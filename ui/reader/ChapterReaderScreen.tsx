@@ -16,6 +16,7 @@ import { finishedDownload, localChapterQuery, useDownloads } from '../../service
 import { mangaPath, QueryStates, readPath, ScreenFailure } from '../components/index.ts';
 import type { MangaDetail } from '../../engine/komiku/index.ts';
 import { useScrollArea } from '../frame/scrollArea.ts';
+import { ChapterDownloadButton } from './ChapterDownloadButton.tsx';
 import { ChapterNavBar } from './ChapterNavBar.tsx';
 import { chapterNeighbours } from './chapterNeighbours.ts';
 import { allowPageZoom } from '../frame/inputGuards.ts';
@@ -110,6 +111,9 @@ export function ChapterReaderScreen() {
     startPage ?? currentLibrary().reading.find((row) => row.chapterId === chapterId)?.page ?? 0;
 
   const mangaId = detail?.id ?? null;
+  const download = detail ? (
+    <ChapterDownloadButton series={detail} chapter={{ id: chapterId, title }} />
+  ) : null;
   return (
     <QueryStates
       query={chapter}
@@ -129,7 +133,12 @@ export function ChapterReaderScreen() {
             </div>
             <div className="reader-tools">
               <ReaderLayoutPanel layout={layout} onChange={chooseLayout} />
-              <ChapterNavBar previous={previous} next={next} mangaId={mangaId} />
+              <ChapterNavBar
+                previous={previous}
+                next={next}
+                mangaId={mangaId}
+                download={download}
+              />
             </div>
           </header>
           {paged ? (
@@ -164,7 +173,7 @@ export function ChapterReaderScreen() {
             ) : detail && isNewest ? (
               <p className="reader-latest">Ini chapter terbaru.</p>
             ) : null}
-            <ChapterNavBar previous={previous} next={next} mangaId={mangaId} />
+            <ChapterNavBar previous={previous} next={next} mangaId={mangaId} download={download} />
           </footer>
         </div>
       )}
