@@ -6,6 +6,7 @@ import { RouterProvider } from 'react-router/dom';
 import { createQueryClient, refreshSourcesAndInvalidate } from '../engine/queryClient.ts';
 import { loadSourceRegistry } from '../engine/registry.ts';
 import { loadLibrary } from '../library/index.ts';
+import { startExternalPlayerSessions } from '../services/externalPlayerSessions.ts';
 import { appRoutes } from './frame/routes.tsx';
 import { installInputGuards } from './frame/inputGuards.ts';
 import { followListenersWhenDriven, offerSessionCounts } from './frame/sessionCounts.ts';
@@ -13,6 +14,7 @@ import './theme/app.css';
 
 followListenersWhenDriven();
 await loadLibrary();
+void startExternalPlayerSessions();
 installInputGuards();
 const queryClient = createQueryClient();
 offerSessionCounts(queryClient);

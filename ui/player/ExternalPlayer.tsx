@@ -1,18 +1,20 @@
-import { useEffect, useRef, useState, type RefObject } from 'react';
+import { useEffect, useState, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { ExternalLink } from 'lucide-react';
-import { listen } from '../../bridge/events.ts';
 import {
-  EXTERNAL_PLAYER_EVENT,
   listExternalPlayers,
   openInExternalPlayer,
   stopExternalPlayer,
   type ExternalPlayer,
-  type ExternalPlayerReading,
 } from '../../bridge/externalPlayer.ts';
 import { videoRequestHeaders } from '../../engine/shared/index.ts';
-import { currentLibrary, saveProgress } from '../../library/index.ts';
+import { currentLibrary } from '../../library/index.ts';
+import {
+  onExternalPlayerEnd,
+  trackExternalPlayer,
+  useExternalPlayerSession,
+} from '../../services/externalPlayerSessions.ts';
 import { seekTo } from './media.ts';
 import { usePlayerBox } from './PlayerBox.tsx';
 import { resumePosition } from './VideoPlayer.tsx';
@@ -46,46 +48,25 @@ interface ExternalPlayerProps {
  * "Buka di pemutar lain" under the player box when the host found a player (mpv before VLC):
  * the video pauses here and plays there from the same second. While it runs the box says so and
  * offers "Kembali ke sini", which ends the other player and plays on here from its last second;
- * the places it reports are saved as this player saves its own.
+ * the places it reports are saved as this player saves its own, also after the screen is left.
  */
 export function ExternalPlayerButton({ media, src, progressKey, title }: ExternalPlayerProps) {
   const note = usePlayerBox()?.note ?? null;
   const players = useQuery(externalPlayersQuery);
   const chosen = players.data?.[0] ?? null;
-  const [running, setRunning] = useState<{ session: number; name: string } | null>(null);
+  const running = useExternalPlayerSession(progressKey);
   const [failure, setFailure] = useState<string | null>(null);
 
-  const onReading = useRef<(reading: ExternalPlayerReading) => void>(() => undefined);
-  useEffect(() => {
-    onReading.current = (reading) => {
-      if (!running || reading.session !== running.session) return;
-      const { position, duration } = reading;
-      if (position !== null && duration !== null) saveProgress(progressKey, position, duration);
-      if (!reading.ended) return;
-      setRunning(null);
-      const video = media.current;
-      if (!video) return;
-      if (position !== null) seekTo(video, position);
-      void video.play().catch(() => undefined);
-    };
-  });
-
-  useEffect(() => {
-    let stopListening: (() => void) | undefined;
-    let left = false;
-    void listen<ExternalPlayerReading>(EXTERNAL_PLAYER_EVENT, (reading) =>
-      onReading.current(reading),
-    )
-      .then((unlisten) => {
-        if (left) unlisten();
-        else stopListening = unlisten;
-      })
-      .catch(() => undefined);
-    return () => {
-      left = true;
-      stopListening?.();
-    };
-  }, []);
+  useEffect(
+    () =>
+      onExternalPlayerEnd((ended, position) => {
+        const video = media.current;
+        if (ended.progressKey !== progressKey || !video) return;
+        if (position !== null) seekTo(video, position);
+        void video.play().catch(() => undefined);
+      }),
+    [media, progressKey],
+  );
 
   if (!chosen) return null;
 
@@ -103,7 +84,7 @@ export function ExternalPlayerButton({ media, src, progressKey, title }: Externa
         start: Math.floor(start),
         title,
       });
-      setRunning({ session, name: chosen.name });
+      trackExternalPlayer({ session, progressKey, name: chosen.name });
     } catch (error) {
       setFailure(error instanceof Error && error.message ? error.message : OPEN_FAILED);
     }
