@@ -80,6 +80,7 @@ class QuietShell final : public shell::Shell {
   void exit(int) override {}
   void post(std::function<void()> task) override { task(); }
   shell::Window& create_window(const shell::WindowSettings&) override { return window_; }
+  std::string local_media_origin() const override { return {}; }
   shell::Window* window(std::string_view label) override {
     return label == window_.label() ? &window_ : nullptr;
   }
@@ -91,11 +92,16 @@ class QuietShell final : public shell::Shell {
                            shell::PathCallback done) override {
     done(std::nullopt);
   }
+  void choose_folder(const std::string&, shell::PathCallback done) override { done(std::nullopt); }
   std::optional<std::string> open_with_default_handler(const std::string&) override {
     return std::nullopt;
   }
   void open_with_default_handler_async(
       const std::string&, std::function<void(std::optional<std::string>)> done) override {
+    done(std::nullopt);
+  }
+  void verify_in_browser(const shell::VerificationSettings&,
+                         shell::VerificationCallback done) override {
     done(std::nullopt);
   }
   void notify(const std::string&, const std::string&, std::function<void()>,
@@ -115,6 +121,8 @@ struct Host {
     static char directory[] = "/tmp/sorvani-fuzz-XXXXXX";
     require(mkdtemp(directory) != nullptr, "a private data directory can be made");
     setenv("XDG_DATA_HOME", directory, 1);
+    // Downloads, too, go into it, never into the user's download folder.
+    setenv("XDG_DOWNLOAD_DIR", directory, 1);
     // Requests go to a proxy on a closed local port: a transfer fails at once, looking up no
     // name and reaching no server.
     setenv("https_proxy", "http://127.0.0.1:9", 1);
@@ -134,7 +142,8 @@ struct Host {
   permissions::Permissions permissions{kEmbeddedOrigin};
   services::FileGrants grants;
   QuietShell shell;
-  app::ServiceContext context{shell, dispatcher, permissions, grants, resources};
+  app::LocalFiles local_files;
+  app::ServiceContext context{shell, dispatcher, permissions, grants, resources, local_files};
   std::vector<std::unique_ptr<app::Service>> services = app::standard_services();
 };
 
