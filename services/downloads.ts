@@ -31,6 +31,10 @@ import type { ChapterPages } from '../engine/komiku/index.ts';
 
 export const DOWNLOADS_PATH = '/downloads';
 
+/** Why an item that only plays in a site's embedded player is not downloaded. */
+export const EMBED_ONLY_TEXT =
+  'Episode ini hanya bisa ditonton lewat pemutar situs, jadi tidak bisa diunduh.';
+
 export const downloadsQuery = queryOptions({
   queryKey: ['downloads'] as const,
   queryFn: listDownloads,

@@ -5,7 +5,7 @@ import { chapterPagesQuery, episodeQuery, streamQuery } from '../../engine/queri
 import { chooseServer } from '../../engine/otakudesu/index.ts';
 import { chapterNumberOf, episodeNumberOf, type LinkRef } from '../../engine/shared/index.ts';
 import { currentLibrary } from '../../library/index.ts';
-import { downloadsQuery, useDownloads } from '../../services/downloads.ts';
+import { downloadsQuery, EMBED_ONLY_TEXT, useDownloads } from '../../services/downloads.ts';
 import type { GridDownloads } from '../components/episodeGrid.ts';
 
 /** The series whose items a grid downloads. */
@@ -14,8 +14,6 @@ export interface DownloadSeries {
   title: string;
   posterUrl: string | null;
 }
-
-const EMBED_ONLY = 'Episode ini hanya bisa ditonton lewat pemutar situs, jadi tidak bisa diunduh.';
 
 /** The fields the host names a download's file by, and the page finds it again by. */
 function describedItem(item: LinkRef, series: DownloadSeries, number: number | null) {
@@ -95,7 +93,9 @@ export function useGridDownloads(
         }
       }
       if (embedOnly > 0) {
-        setMessage(items.length === 1 ? EMBED_ONLY : `${embedOnly} episode: ${EMBED_ONLY}`);
+        setMessage(
+          items.length === 1 ? EMBED_ONLY_TEXT : `${embedOnly} episode: ${EMBED_ONLY_TEXT}`,
+        );
       }
     })();
   };

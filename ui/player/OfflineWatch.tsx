@@ -6,6 +6,7 @@ import { downloadMediaUrl, type Download } from '../../bridge/index.ts';
 import {
   downloadLabel,
   DOWNLOADS_PATH,
+  EMBED_ONLY_TEXT,
   findDownload,
   useDownloadActions,
   useDownloads,
@@ -125,11 +126,7 @@ export function DownloadEpisodeButton({
       >
         <DownloadIcon size={16} aria-hidden="true" /> Unduh
       </button>
-      {refused ? (
-        <p className="watch-download-note">
-          Episode ini hanya bisa ditonton lewat pemutar situs, jadi tidak bisa diunduh.
-        </p>
-      ) : null}
+      {refused ? <p className="watch-download-note">{EMBED_ONLY_TEXT}</p> : null}
       {enqueue.error ? <p className="watch-download-note">{enqueue.error.message}</p> : null}
     </div>
   );
