@@ -11,8 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { launchApp } from '../../e2e/support/app.mjs';
-import { startDesktop } from '../../e2e/support/desktop.mjs';
-import { COMPILED_IN_HOSTS, pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
+import { pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
 import { until } from '../../e2e/support/page.mjs';
 import {
   domNodes,
@@ -21,9 +20,7 @@ import {
   sessionCounts,
   visitEveryScreen,
 } from '../../e2e/support/screenRound.mjs';
-import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
-import { makeChapterPages } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
-import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { startFixtureDesktop } from '../fixtureDesktop.mjs';
 import { hostProcesses, pssByProcess } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
@@ -125,24 +122,11 @@ ${readings.map((r) => `<circle cx="${x(r.changes).toFixed(1)}" cy="${y(mib(r.pss
 `;
 }
 
-enterSandbox({ network: true });
-await makeChapterPages();
-const desktop = await startDesktop();
-const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
-const cleanUp = prepareSandbox(server.caFile);
-process.env.SORVANI_FIXTURES = JSON.stringify({
-  origins: server.origins,
-  caFile: server.caFile,
-  controlUrl: server.controlUrl,
-});
+const fixtures = await startFixtureDesktop({ chapterPages: true });
 let app;
 let failed = false;
 try {
-  // Drawn as the product draws it where only software renders; the run takes no screenshot.
-  app = await launchApp({
-    env: { ...desktop.env, SSL_CERT_FILE: server.caFile, WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
-    recordExit: true,
-  });
+  app = await launchApp({ env: fixtures.productEnv, recordExit: true });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 120_000 });
   await pointSourcesAtFixtures(driver);
@@ -159,7 +143,7 @@ try {
     });
     changes += ROUND_SCREEN_CHANGES;
     await driver.executeScript((ms) => window.__advanceClock(ms), CLOCK_MS / ROUNDS);
-    if (round <= HIDINGS) await hideAndShow(driver, desktop.env);
+    if (round <= HIDINGS) await hideAndShow(driver, fixtures.desktop.env);
 
     // The first round adds to the home screen what it shows from then on (the continue row).
     let now = await reading(driver, changes);
@@ -222,9 +206,7 @@ try {
   console.log(`plot of PSS: ${PLOT}`);
 } finally {
   await app?.quit({ keepFolders: true });
-  await server.stop();
-  await desktop.stop();
-  cleanUp();
+  await fixtures.stop();
 }
 const { stderr } = await app.exited();
 rmSync(dirname(app.folders.dataHome), { recursive: true, force: true });

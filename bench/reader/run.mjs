@@ -8,11 +8,8 @@
 // the strip it also prints the share of frames over 16.7 ms while scrolling, against the same
 // scroll over an empty strip of the same height in the same window.
 import { launchApp } from '../../e2e/support/app.mjs';
-import { startDesktop } from '../../e2e/support/desktop.mjs';
-import { COMPILED_IN_HOSTS } from '../../e2e/support/fixtures.mjs';
-import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
-import { makeChapterPages, LONG_CHAPTER } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
-import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { LONG_CHAPTER } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
+import { startFixtureDesktop } from '../fixtureDesktop.mjs';
 import { pssByProcess } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
@@ -165,8 +162,8 @@ async function chooseLayout(driver, name) {
  * One layout in a fresh start: idle on the manga home, the chapter opened (in the layout, from
  * its first page), read through by `read`, at rest, and after leaving.
  */
-async function measureLayout(server, desktop, { name, layout, setUp, read, frames }) {
-  const app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: server.caFile } });
+async function measureLayout({ server, env }, { name, layout, setUp, read, frames }) {
+  const app = await launchApp({ env });
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1100, height: 700 });
@@ -239,11 +236,7 @@ async function measureLayout(server, desktop, { name, layout, setUp, read, frame
   }
 }
 
-enterSandbox({ network: true });
-await makeChapterPages();
-const desktop = await startDesktop();
-const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
-const cleanUp = prepareSandbox(server.caFile);
+const fixtures = await startFixtureDesktop({ chapterPages: true });
 try {
   console.log(
     `chapter: ${LONG_CHAPTER.pages} pages; strip scrolled at ${PACE} px/s, pages turned every ${TURN_MS} ms`,
@@ -270,7 +263,7 @@ try {
     },
   ];
   for (const layout of layouts) {
-    const measured = await measureLayout(server, desktop, layout);
+    const measured = await measureLayout(fixtures, layout);
     recordFigure({
       bench: 'reader',
       figure: `PSS peak reading a long chapter: ${layout.figure}`,
@@ -281,7 +274,5 @@ try {
     });
   }
 } finally {
-  await server.stop();
-  await desktop.stop();
-  cleanUp();
+  await fixtures.stop();
 }

@@ -11,17 +11,13 @@
 import { readFileSync } from 'node:fs';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../../e2e/support/app.mjs';
-import { startDesktop } from '../../e2e/support/desktop.mjs';
 import {
-  COMPILED_IN_HOSTS,
   pointSourcesAtFixtures,
   receivedRequests,
   resetFixtures,
 } from '../../e2e/support/fixtures.mjs';
 import { withEngine } from '../../e2e/support/probe.mjs';
-import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
-import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
-import { makeChapterPages } from '../../e2e/fixtures/komiku/_chapter-pages.mjs';
+import { startFixtureDesktop } from '../fixtureDesktop.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
@@ -194,29 +190,13 @@ async function freshPageAway(driver) {
   await driver.wait(async () => (await driver.findElements(By.css('.side-rail'))).length > 0);
 }
 
-enterSandbox({ network: true });
-await makeChapterPages();
-const desktop = await startDesktop();
-const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
-const cleanUp = prepareSandbox(server.caFile);
-process.env.SORVANI_FIXTURES = JSON.stringify({
-  origins: server.origins,
-  caFile: server.caFile,
-  controlUrl: server.controlUrl,
-});
+const fixtures = await startFixtureDesktop({ chapterPages: true });
+const { server } = fixtures;
 let app;
 let failed = false;
 try {
-  const env = { ...desktop.env, SSL_CERT_FILE: server.caFile };
-  // The product's window turns compositing off where only software renders, as here; a driven
-  // window keeps WebKit's default unless told, so this window is told through WebKit's own
-  // switch. It takes no screenshot.
-  const product = await screenTimes(
-    { ...env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
-    server,
-    "product's drawing",
-  );
-  const driven = await screenTimes(env, server, "WebDriver's default drawing");
+  const product = await screenTimes(fixtures.productEnv, server, "product's drawing");
+  const driven = await screenTimes(fixtures.env, server, "WebDriver's default drawing");
   for (const screen of SCREENS) {
     const ours = product[screen.name];
     const theirs = driven[screen.name];
@@ -235,7 +215,7 @@ try {
     });
   }
 
-  app = await launchApp({ env: { ...desktop.env, SSL_CERT_FILE: server.caFile } });
+  app = await launchApp({ env: fixtures.env });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 60_000 });
   await pointSourcesAtFixtures(driver);
@@ -304,8 +284,6 @@ try {
   );
 } finally {
   await app?.quit();
-  await server.stop();
-  await desktop.stop();
-  cleanUp();
+  await fixtures.stop();
 }
 process.exit(failed ? 1 : 0);

@@ -8,11 +8,9 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { By, until } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
-import { startDesktop } from '../../e2e/support/desktop.mjs';
-import { COMPILED_IN_HOSTS, pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
+import { pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
 import { withEngine } from '../../e2e/support/probe.mjs';
-import { enterSandbox, prepareSandbox } from '../../e2e/support/sandbox.mjs';
-import { startFixtureServer } from '../../e2e/fixtures/server.mjs';
+import { startFixtureDesktop } from '../fixtureDesktop.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
@@ -182,21 +180,10 @@ async function engineTimes(driver) {
   return times;
 }
 
-enterSandbox({ network: true });
-const desktop = await startDesktop();
-const server = await startFixtureServer({ virtualHosts: COMPILED_IN_HOSTS });
-const cleanUp = prepareSandbox(server.caFile);
-process.env.SORVANI_FIXTURES = JSON.stringify({
-  origins: server.origins,
-  caFile: server.caFile,
-  controlUrl: server.controlUrl,
-});
+const fixtures = await startFixtureDesktop();
 let app;
 try {
-  // Drawn as the product draws it where only software renders; the run takes no screenshot.
-  app = await launchApp({
-    env: { ...desktop.env, SSL_CERT_FILE: server.caFile, WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
-  });
+  app = await launchApp({ env: fixtures.productEnv });
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 120000 });
   await pointSourcesAtFixtures(driver);
@@ -299,7 +286,5 @@ try {
   );
 } finally {
   await app?.quit();
-  await server.stop();
-  await desktop.stop();
-  cleanUp();
+  await fixtures.stop();
 }
