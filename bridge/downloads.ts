@@ -31,6 +31,8 @@ export interface DownloadList {
   items: Download[];
   /** Bytes the finished files take. */
   usedBytes: number;
+  /** Grows with every change in the host: of two lists, the one with the larger is the newer. */
+  revision: number;
 }
 
 /** What to download: the host builds the file's name and path from these fields. */

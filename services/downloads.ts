@@ -35,9 +35,20 @@ export const DOWNLOADS_PATH = '/downloads';
 export const EMBED_ONLY_TEXT =
   'Episode ini hanya bisa ditonton lewat pemutar situs, jadi tidak bisa diunduh.';
 
+/**
+ * The newer of the list held and a list from the host. An answer may arrive after an
+ * announcement the host made later (the answer was made first), and must not take its place.
+ */
+export function newerList(held: DownloadList | undefined, heard: DownloadList): DownloadList {
+  return held && held.revision > heard.revision ? held : heard;
+}
+
 export const downloadsQuery = queryOptions({
   queryKey: ['downloads'] as const,
-  queryFn: listDownloads,
+  queryFn: async ({ client, queryKey }) => {
+    const heard = await listDownloads();
+    return newerList(client.getQueryData<DownloadList>(queryKey), heard);
+  },
   staleTime: Infinity,
   networkMode: 'always',
   // The host answers at once or not at all: a failed list is no reason to hold a screen back.
@@ -102,7 +113,8 @@ export function downloadLabel(item: Pick<Download, 'kind' | 'number'>): string {
 
 /**
  * Keeps the cached list as the host announces it, and raises "Unduhan selesai" for an item that
- * finishes while the window is hidden.
+ * finishes while the window is hidden. The list is asked for again once the page listens, since
+ * a change announced while it was starting to listen reached no one.
  */
 export function useDownloadEvents(): void {
   const client = useQueryClient();
@@ -111,10 +123,15 @@ export function useDownloadEvents(): void {
     let dropped = false;
     listen<DownloadList>(DOWNLOADS_CHANGED, (list) => {
       const before = client.getQueryData(downloadsQuery.queryKey);
-      client.setQueryData(downloadsQuery.queryKey, list);
-      if (document.visibilityState === 'hidden') notifyFinished(before, list);
+      const after = newerList(before, list);
+      client.setQueryData(downloadsQuery.queryKey, after);
+      if (document.visibilityState === 'hidden') notifyFinished(before, after);
     }).then(
-      (unlisten) => (dropped ? unlisten() : (stop = unlisten)),
+      (unlisten) => {
+        if (dropped) return unlisten();
+        stop = unlisten;
+        void refresh(client);
+      },
       () => undefined,
     );
     return () => {

@@ -381,6 +381,25 @@ TEST_F(DownloadTest, AFileRemovedOutsideIsMissingAndCanBeFetchedAgain) {
       << "the file differs from the body";
 }
 
+TEST_F(DownloadTest, ListsCarryARevisionThatTellsTheNewerOfTwo) {
+  auto service = start();
+  const std::uint64_t id = id_of(service->enqueue(episode("/video.mp4")));
+  // Answered before the transfer ends: older than the announcement of its end.
+  const json answered = service->list();
+  wait_for(id, "done");
+  std::vector<json> announcements;
+  {
+    std::lock_guard lock(mutex_);
+    announcements = announcements_;
+  }
+  EXPECT_LT(answered["revision"], announcements.back()["revision"]);
+  for (std::size_t i = 1; i < announcements.size(); ++i) {
+    EXPECT_LT(announcements[i - 1]["revision"], announcements[i]["revision"]);
+  }
+  // Nothing changed since: an answer now is as new as the last announcement.
+  EXPECT_EQ(service->list()["revision"], announcements.back()["revision"]);
+}
+
 TEST_F(DownloadTest, ANewFolderLeavesEarlierFilesWhereTheyAreAndReachable) {
   auto service = start();
   const std::uint64_t id = id_of(service->enqueue(episode("/video.mp4")));

@@ -67,7 +67,12 @@ const player = () => document.querySelector<HTMLVideoElement>('.player-box video
 beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   vi.mocked(fetchMovieStreams).mockReset();
-  vi.mocked(listDownloads).mockResolvedValue({ folder: '/unduhan', items: [], usedBytes: 0 });
+  vi.mocked(listDownloads).mockResolvedValue({
+    folder: '/unduhan',
+    items: [],
+    usedBytes: 0,
+    revision: 0,
+  });
   vi.mocked(enqueueDownload).mockReset();
   stubFrameEnvironment();
   Element.prototype.scrollIntoView = vi.fn();

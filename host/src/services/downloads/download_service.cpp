@@ -101,6 +101,7 @@ const Item* DownloadService::find(std::uint64_t id) const {
 }
 
 void DownloadService::changed(bool store) {
+  ++revision_;
   dirty_ = true;
   store_ = store_ || store;
   announce_changed_.notify_one();
@@ -337,7 +338,10 @@ nlohmann::json DownloadService::list_json() const {
     items.push_back(page_json(item));
     if (item.state == State::done) used += item.total_bytes;
   }
-  return {{"folder", index_.folder.string()}, {"items", std::move(items)}, {"usedBytes", used}};
+  return {{"folder", index_.folder.string()},
+          {"items", std::move(items)},
+          {"usedBytes", used},
+          {"revision", revision_}};
 }
 
 TransferOutcome DownloadService::run(const Item& item, const std::shared_ptr<Running>& running) {

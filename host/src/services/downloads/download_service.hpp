@@ -69,8 +69,9 @@ class DownloadService {
   Result cancel(std::uint64_t id);
   // Forgets an item and deletes its file.
   Result remove(std::uint64_t id);
-  // {folder, items, usedBytes}; a finished file removed outside the application is marked
-  // missing here.
+  // {folder, items, usedBytes, revision}; `revision` grows with every change, so of two lists
+  // (an answer and an announcement) the one with the larger is the newer. A finished file removed
+  // outside the application is marked missing here.
   nlohmann::json list();
   // Moves future downloads to `folder` (files already there stay where they are).
   Result set_folder(const std::filesystem::path& folder);
@@ -112,6 +113,8 @@ class DownloadService {
   Index index_;
   std::map<std::uint64_t, std::shared_ptr<Running>> running_;
   bool stopping_ = false;
+  // Counts the changes, so that the page can tell the newer of two lists.
+  std::uint64_t revision_ = 0;
   bool dirty_ = false;
   bool store_ = false;
 

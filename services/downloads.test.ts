@@ -1,0 +1,98 @@
+import { createElement, type ReactNode } from 'react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { renderHook, waitFor } from '@testing-library/react';
+import { listDownloads, listen, type Download, type DownloadList } from '../bridge/index.ts';
+import { useDownloadEvents, useDownloads } from './downloads.ts';
+
+vi.mock('../bridge/index.ts', async (original) => ({
+  ...(await original<typeof import('../bridge/index.ts')>()),
+  listDownloads: vi.fn(),
+  listen: vi.fn(),
+}));
+
+type Announce = (list: DownloadList) => void;
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((done) => (resolve = done));
+  return { promise, resolve };
+}
+
+const chapter = (state: Download['state']): Download => ({
+  id: 1,
+  kind: 'chapter',
+  state,
+  title: 'Kota Awan',
+  number: '39',
+  itemId: 'kota-awan-chapter-39',
+  seriesId: 'kota-awan',
+  poster: '',
+  doneBytes: state === 'done' ? 5 : 2,
+  totalBytes: 5,
+  pages: 5,
+  speed: 0,
+  error: '',
+});
+
+const listAt = (revision: number, state: Download['state']): DownloadList => ({
+  folder: '/home/a/Downloads/Sorvani',
+  items: [chapter(state)],
+  usedBytes: 0,
+  revision,
+});
+
+/** The application's listener and a screen's list, as the frame and a screen hold them. */
+function renderList() {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const wrapper = ({ children }: { children: ReactNode }) =>
+    createElement(QueryClientProvider, { client }, children);
+  return renderHook(
+    () => {
+      useDownloadEvents();
+      return useDownloads();
+    },
+    { wrapper },
+  );
+}
+
+beforeEach(() => vi.resetAllMocks());
+
+describe('the list of downloads', () => {
+  it('keeps an announced change when an older answer arrives after it', async () => {
+    let announce: Announce | null = null;
+    vi.mocked(listen).mockImplementation(async (_event, callback) => {
+      announce = callback as Announce;
+      return () => undefined;
+    });
+    const answers: ReturnType<typeof deferred<DownloadList>>[] = [];
+    vi.mocked(listDownloads).mockImplementation(() => {
+      const answer = deferred<DownloadList>();
+      answers.push(answer);
+      return answer.promise;
+    });
+    const { result } = renderList();
+    await waitFor(() => expect(announce).not.toBeNull());
+
+    // The host made its answers while the chapter ran, and announced its end afterwards; the
+    // answers come in last.
+    announce!(listAt(3, 'done'));
+    for (const answer of answers) answer.resolve(listAt(2, 'running'));
+    await waitFor(() => expect(result.current.isFetching).toBe(false));
+    expect(result.current.data?.items[0]?.state).toBe('done');
+  });
+
+  it('asks again once it listens, so a change announced before that is not lost', async () => {
+    const listening = deferred<() => void>();
+    vi.mocked(listen).mockReturnValue(listening.promise);
+    vi.mocked(listDownloads)
+      .mockResolvedValueOnce(listAt(1, 'running'))
+      .mockResolvedValueOnce(listAt(2, 'done'));
+    const { result } = renderList();
+    await waitFor(() => expect(result.current.data?.revision).toBe(1));
+
+    // The chapter finished while the page was still starting to listen: that announcement
+    // reached no listener.
+    listening.resolve(() => undefined);
+    await waitFor(() => expect(result.current.data?.items[0]?.state).toBe('done'));
+  });
+});
