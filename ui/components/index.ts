@@ -14,7 +14,14 @@ export { KindTabs, useKindTab, type Kind } from './KindTabs.tsx';
 export { PagedPosterGrid } from './PagedPosterGrid.tsx';
 export { Pager, usePageScroll } from './Pager.tsx';
 export { pageFromParam, usePageParam } from './pageParam.ts';
-export { animePath, genrePath, mangaPath, readPath, watchPath } from './paths.ts';
+export {
+  animePath,
+  downloadWatchPath,
+  genrePath,
+  mangaPath,
+  readPath,
+  watchPath,
+} from './paths.ts';
 export { PosterGridSkeleton } from './PosterGridSkeleton.tsx';
 export { PosterImage } from './PosterImage.tsx';
 export { ScreenSection } from './ScreenSection.tsx';

@@ -21,6 +21,14 @@ export function watchPath(episodeId: string): string {
   return slug === null ? screenPath('watch', episodeId) : screenPath('movie', slug);
 }
 
+/**
+ * The watch screen of a downloaded episode, a movie's too: it plays the file without asking any
+ * site, and sends a movie whose file is gone to the movie's own screen.
+ */
+export function downloadWatchPath(episodeId: string): string {
+  return screenPath('watch', episodeId);
+}
+
 export function genrePath(genreId: string): string {
   return screenPath('genres', genreId);
 }

@@ -5,11 +5,11 @@ import type { Download } from '../../bridge/index.ts';
 import { downloadLabel, useDownloadActions } from '../../services/downloads.ts';
 import {
   animePath,
+  downloadWatchPath,
   InlineConfirm,
   mangaPath,
   PosterImage,
   readPath,
-  watchPath,
 } from '../components/index.ts';
 import { amountText, percentDone, stateText } from './downloadText.ts';
 
@@ -63,7 +63,7 @@ export function DownloadRow({ item }: { item: Download }) {
       ? animePath(item.seriesId)
       : mangaPath(item.seriesId)
     : null;
-  const openPath = item.kind === 'episode' ? watchPath(item.itemId) : readPath(item.itemId);
+  const openPath = item.kind === 'episode' ? downloadWatchPath(item.itemId) : readPath(item.itemId);
   const error =
     [actions.pause, actions.resume, actions.cancel, actions.remove].find((m) => m.error)?.error ??
     null;

@@ -10,6 +10,7 @@ import {
   DEFAULT_LIBRARY,
   markEpisodesWatched,
 } from '../../library/index.ts';
+import { downloadMediaUrl, listDownloads, type DownloadList } from '../../bridge/index.ts';
 import { detail } from '../anime/testSupport.ts';
 import { stubFrameEnvironment } from '../testing/frame.tsx';
 import { WatchScreen } from './WatchScreen.tsx';
@@ -19,6 +20,11 @@ vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
   fetchEpisode: vi.fn(),
   fetchAnimeDetail: vi.fn(() => new Promise(() => undefined)),
   resolveStream: vi.fn(),
+}));
+vi.mock('../../bridge/index.ts', async (original) => ({
+  ...(await original<typeof import('../../bridge/index.ts')>()),
+  listDownloads: vi.fn(),
+  downloadMediaUrl: vi.fn(),
 }));
 
 const server = (name: string, quality: string): StreamServer => ({
@@ -39,11 +45,15 @@ const episode: EpisodeDetail = {
 
 const video = (url: string) => ({ kind: 'video' as const, url });
 
-function renderWatch() {
+function renderWatch(episodeId = episode.id) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  const router = createMemoryRouter([{ path: '/watch/:episodeId', element: <WatchScreen /> }], {
-    initialEntries: [`/watch/${episode.id}`],
-  });
+  const router = createMemoryRouter(
+    [
+      { path: '/watch/:episodeId', element: <WatchScreen /> },
+      { path: '/movie/:slug', element: <p>movie screen</p> },
+    ],
+    { initialEntries: [`/watch/${encodeURIComponent(episodeId)}`] },
+  );
   render(
     <QueryClientProvider client={client}>
       <RouterProvider router={router} />
@@ -66,6 +76,7 @@ beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   vi.mocked(fetchEpisode).mockResolvedValue(episode);
   vi.mocked(resolveStream).mockReset();
+  vi.mocked(listDownloads).mockRejectedValue(new Error('no host here'));
   stubFrameEnvironment();
   Element.prototype.scrollIntoView = vi.fn();
 });
@@ -257,4 +268,61 @@ describe('a refresh while the episode is shown', () => {
     expect(currentLibrary().history[0].watchedAt).toBe(watchedAt);
     expect(currentLibrary().watchedEpisodeIds).not.toContain(episode.id);
   });
+});
+
+describe('a downloaded movie, stored as its episode 1 under the movie id', () => {
+  const MOVIE = 'oploverz:gerhana';
+  const downloaded = (state: 'done' | 'missing'): DownloadList => ({
+    folder: '/home/a/Downloads/Sorvani',
+    usedBytes: 0,
+    revision: 1,
+    items: [
+      {
+        id: 7,
+        kind: 'episode',
+        itemId: MOVIE,
+        seriesId: '',
+        title: 'Gerhana',
+        number: '1',
+        poster: '',
+        state,
+        error: '',
+        doneBytes: 10,
+        totalBytes: 10,
+        pages: 0,
+        speed: 0,
+      },
+    ],
+  });
+  const LOCAL = 'http://127.0.0.1:4000/secret/_local/7';
+
+  beforeEach(() => {
+    vi.mocked(fetchEpisode).mockClear();
+    vi.mocked(downloadMediaUrl).mockReset();
+  });
+
+  test('plays from its file without asking any site', async () => {
+    vi.mocked(listDownloads).mockResolvedValue(downloaded('done'));
+    vi.mocked(downloadMediaUrl).mockResolvedValue(LOCAL);
+    renderWatch(MOVIE);
+    await playerOf(LOCAL);
+    expect(screen.getByText('Diputar dari file unduhan')).toBeTruthy();
+    expect(fetchEpisode).not.toHaveBeenCalled();
+  });
+
+  test.each([
+    ['whose file was removed outside', downloaded('done'), true],
+    ['whose file is known to be gone', downloaded('missing'), false],
+    ['no longer in the list', { ...downloaded('done'), items: [] }, false],
+  ])(
+    '%s goes to the movie screen, which streams from the site',
+    async (_case, list, triesTheFile) => {
+      vi.mocked(listDownloads).mockResolvedValue(list);
+      vi.mocked(downloadMediaUrl).mockRejectedValue(new Error('File tidak ditemukan'));
+      renderWatch(MOVIE);
+      await screen.findByText('movie screen');
+      expect(vi.mocked(downloadMediaUrl).mock.calls.length > 0).toBe(triesTheFile);
+      expect(fetchEpisode).not.toHaveBeenCalled();
+    },
+  );
 });

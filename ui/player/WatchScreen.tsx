@@ -1,7 +1,8 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { Link, useNavigate, useParams } from 'react-router';
+import { Link, Navigate, useNavigate, useParams } from 'react-router';
 import { ArrowLeft, ChevronLeft, ChevronRight } from 'lucide-react';
+import { movieSlugOf } from '../../engine/oploverz/index.ts';
 import { episodeQuery } from '../../engine/queries.ts';
 import type { AnimeDetail, EpisodeDetail, StreamServer } from '../../engine/otakudesu/index.ts';
 import { episodeNumberOf, type LinkRef } from '../../engine/shared/index.ts';
@@ -52,6 +53,8 @@ export function WatchScreen() {
   if (chosen.local) {
     return <OfflineWatchView key={chosen.local.id} item={chosen.local} onMissing={missing} />;
   }
+  // A movie comes here only for its downloaded file; without one it plays on its own screen.
+  if (movieSlugOf(episodeId) !== null) return <Navigate to={watchPath(episodeId)} replace />;
   return <SiteWatchScreen episodeId={episodeId} />;
 }
 
