@@ -1,15 +1,24 @@
 // Downloads: an episode downloaded from its watch screen, its progress on the downloads screen,
 // a pause and a resume that continues with a Range request, playing the file with a seek while
-// no site is reachable, and deleting it after its question; a movie from its player and a
-// chapter from the reader's bar.
+// no site is reachable, and deleting it after its question; a download that continues from its
+// partial file after the application was killed; a movie from its player and a chapter from the
+// reader's bar.
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import {
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { By, until as untilElement } from 'selenium-webdriver';
-import { EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
+import { APP_BINARY, EMBEDDED_ORIGIN, launchApp } from '../support/app.mjs';
 import {
   paceFixture,
   pointSourcesAtFixtures,
@@ -216,6 +225,72 @@ test('an episode downloads, pauses, resumes with a Range request, plays offline 
   });
 });
 
+/** The application's own process, the one that runs with `dataHome` as its data folder. */
+function hostProcess(dataHome) {
+  const variable = `XDG_DATA_HOME=${dataHome}`;
+  const pids = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((pid) => {
+      try {
+        return (
+          readlinkSync(`/proc/${pid}/exe`) === APP_BINARY &&
+          readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(variable)
+        );
+      } catch {
+        return false;
+      }
+    });
+  assert.equal(pids.length, 1, `one application process runs on ${dataHome}`);
+  return Number(pids[0]);
+}
+
+test('a download continues from its partial file after the application was killed', async () => {
+  const downloadHome = mkdtempSync(join(tmpdir(), 'sorvani-downloads-'));
+  const env = { ...process.env, XDG_DOWNLOAD_DIR: downloadHome };
+  const part = join(downloadHome, `${EPISODE_FILE}.part`);
+  let app = await launchApp({ env });
+  const { dataHome, cacheHome } = app.folders;
+  try {
+    await resetFixtures();
+    await pointSourcesAtFixtures(app.driver);
+    await paceFixture('filedon', VIDEO_PATH, 12000);
+    await app.driver.get(`${EMBEDDED_ORIGIN}/watch/${EPISODE_12}`);
+    await app.driver.wait(untilElement.elementLocated(By.css('.player-box video')), PLAYBACK_WAIT);
+    await click(app.driver, '.watch-side button', 'Unduh');
+    await until(
+      'a part of the file on disk',
+      () => existsSync(part) && statSync(part).size >= 24000,
+      SCREEN_WAIT,
+    );
+
+    process.kill(hostProcess(dataHome), 'SIGKILL');
+    await app.quit({ keepFolders: true });
+    const partial = statSync(part).size;
+    assert.ok(partial < 126967, 'the kill came before the end');
+    await resetFixtures();
+
+    app = await launchApp({ env, dataHome, cacheHome });
+    await app.driver.get(`${EMBEDDED_ORIGIN}/downloads`);
+    await until(
+      'the download to finish',
+      async () => (await row(app.driver))?.state === 'Selesai',
+      60000,
+    );
+    const ranges = (await receivedRequests())
+      .filter((request) => request.site === 'filedon' && request.path === VIDEO_PATH)
+      .map((request) => request.range);
+    assert.deepEqual(ranges, [`bytes=${partial}-`], 'the transfer went on from the partial file');
+    assert.equal(statSync(join(downloadHome, EPISODE_FILE)).size, 126967);
+    assert.equal(existsSync(part), false);
+  } finally {
+    await app.quit();
+    // The first run's folder, kept for the second.
+    rmSync(dirname(dataHome), { recursive: true, force: true });
+    await resetFixtures();
+    rmSync(downloadHome, { recursive: true, force: true });
+  }
+});
+
 test('a chapter downloads from its grid menu and reads from its archive while no site answers', async () => {
   await withDownloadFolder(async (driver, downloadHome) => {
     await driver.get(`${EMBEDDED_ORIGIN}/manga/kota-awan`);
@@ -229,7 +304,10 @@ test('a chapter downloads from its grid menu and reads from its archive while no
     await driver.actions({ async: true }).contextClick(cell).perform();
     await click(driver, 'dialog[open] button', 'Unduh chapter ini');
 
-    await driver.get(`${EMBEDDED_ORIGIN}/downloads?tab=komik`);
+    // The menu queues the chapter once its page list has come from the site: the page stays,
+    // as it does for a person, and the downloads screen is opened from the rail.
+    await click(driver, '.rail-link', 'Unduhan');
+    await click(driver, '.kind-tabs button', 'Komik');
     await until(
       'the chapter to finish',
       async () => (await row(driver))?.state === 'Selesai',
@@ -309,6 +387,22 @@ test('a movie downloads from its player and a chapter from the reader bar', asyn
       statSync(join(downloadHome, 'Sorvani', 'Komik', 'Kota Awan', 'Kota Awan - Chapter 40.cbz'))
         .size > 0,
     );
+
+    // With no site answering, "Putar" plays the movie from its file.
+    await cutSitesOff(driver);
+    await resetFixtures();
+    await click(driver, '.rail-link', 'Unduhan');
+    await click(driver, '.download-row a', 'Putar');
+    await until(
+      'the downloaded movie to play',
+      async () => {
+        const state = await video(driver);
+        return state && state.src.includes('/_local/') && state.time > 0.5;
+      },
+      PLAYBACK_WAIT,
+    );
+    await findByText(driver, '.player-source', 'Diputar dari file unduhan');
+    assert.deepEqual(await siteRequestsForPages(), [], 'playing the movie asked no site');
   });
 });
 
