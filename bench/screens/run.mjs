@@ -79,12 +79,20 @@ const ENGINE_ALONE = `
 
 const HISTORY_ROWS = 1000;
 
-/** The screens measured, each with the address that opens it and the marks that it writes. */
+/**
+ * The screens measured, each with the address that opens it and the marks that it writes; a
+ * screen with `backdrop` is timed also until its header's blurred picture is drawn.
+ */
 const SCREENS = [
   { name: 'home', path: '/', marks: ['home.top-ten', 'home.browser'] },
-  { name: 'detail', path: '/anime/ksatria-bulan-perak-sub-indo', marks: ['detail'] },
+  {
+    name: 'detail',
+    path: '/anime/ksatria-bulan-perak-sub-indo',
+    marks: ['detail'],
+    backdrop: true,
+  },
   { name: 'schedule', path: '/schedule', marks: ['schedule'] },
-  { name: 'manga detail', path: '/manga/kota-awan', marks: ['manga-detail'] },
+  { name: 'manga detail', path: '/manga/kota-awan', marks: ['manga-detail'], backdrop: true },
   { name: 'reader first page', path: '/read/kota-awan-chapter-39', marks: ['reader.first-page'] },
   { name: `history, ${HISTORY_ROWS} rows`, path: '/history', marks: ['history'] },
 ];
@@ -114,21 +122,31 @@ function longHistory(posterOrigin) {
 }
 
 /**
- * Opens `path` by a route change and waits until every one of `marks` has been drawn; answers the
- * milliseconds from the route change to the last data's arrival and to the last drawing.
+ * Opens `path` by a route change and waits until every one of `marks` has been drawn, and with
+ * `backdrop` until the header's blurred picture has loaded and a frame has been painted after
+ * that; answers the milliseconds from the route change to the last data's arrival, to the last
+ * drawing and to the backdrop's.
  */
 const SCREEN_MARKS = `
-  const [path, marks, done] = arguments;
+  const [path, marks, backdrop, done] = arguments;
   performance.clearMarks();
   const start = performance.now();
   history.pushState(null, '', path);
   dispatchEvent(new PopStateEvent('popstate'));
   const last = (moment) => Math.max(...marks.map((screen) =>
     performance.getEntriesByName('screen:' + screen + ':' + moment, 'mark')[0]?.startTime ?? NaN));
+  const backdropDrawn = (answer) => {
+    const picture = document.querySelector('.hero-backdrop-layer img');
+    if (!picture?.complete) return setTimeout(() => backdropDrawn(answer), 5);
+    requestAnimationFrame(() => requestAnimationFrame(() =>
+      done({ ...answer, backdrop: performance.now() - start })));
+  };
   const check = () => {
     const drawn = last('drawn');
     if (Number.isNaN(drawn)) return setTimeout(check, 20);
-    done({ data: last('data') - start, drawn: drawn - start });
+    const answer = { data: last('data') - start, drawn: drawn - start };
+    if (backdrop) backdropDrawn(answer);
+    else done(answer);
   };
   check();
 `;
@@ -153,20 +171,30 @@ async function screenTimes(env, server, label) {
     const times = {};
     for (const screen of SCREENS) {
       await freshPageAway(driver);
-      await driver.executeAsyncScript(SCREEN_MARKS, screen.path, screen.marks);
+      await driver.executeAsyncScript(SCREEN_MARKS, screen.path, screen.marks, !!screen.backdrop);
       const rounds = [];
       for (let round = 0; round < ROUNDS; round++) {
         await freshPageAway(driver);
         await resetFixtures();
-        rounds.push(await driver.executeAsyncScript(SCREEN_MARKS, screen.path, screen.marks));
+        rounds.push(
+          await driver.executeAsyncScript(
+            SCREEN_MARKS,
+            screen.path,
+            screen.marks,
+            !!screen.backdrop,
+          ),
+        );
       }
       const data = median(rounds.map((r) => r.data));
       const drawn = median(rounds.map((r) => r.drawn));
       const gap = median(rounds.map((r) => r.drawn - r.data));
       times[screen.name] = { data, drawn, gap };
+      const backdrop = screen.backdrop
+        ? `; its backdrop drawn − data ${ms(median(rounds.map((r) => r.backdrop - r.data)))}`
+        : '';
       console.log(
         `  ${label}: ${screen.name}: data ${ms(data)}, drawn ${ms(drawn)}, drawn − data ` +
-          `${ms(gap)} (median of ${ROUNDS}; rounds ${rounds
+          `${ms(gap)}${backdrop} (median of ${ROUNDS}; rounds ${rounds
             .map((r) => (r.drawn - r.data).toFixed(0))
             .join(', ')}; load ${machineLoad()})`,
       );

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { afterNextPaint } from './afterPaint.ts';
 
 /** The two moments of a screen in the page's performance timeline. */
 type ScreenMoment = 'data' | 'drawn';
@@ -26,7 +27,7 @@ interface ScreenDrawnProps {
 /**
  * Placed beside the content that shows a screen's data, at the commit that first shows it: marks
  * in the performance timeline when the data arrived, and when the content was drawn, which is at
- * the paint of the next frame (the second animation frame begins after that paint).
+ * the paint of the next frame.
  */
 export function ScreenDrawn(props: ScreenDrawnProps) {
   // Only the first showing is marked: later renders of the same content are no new arrival.
@@ -36,10 +37,7 @@ export function ScreenDrawn(props: ScreenDrawnProps) {
     const now = performance.now();
     const age = arrivedAt === undefined ? 0 : Math.max(0, Date.now() - arrivedAt);
     mark(screen, 'data', Math.max(0, now - age));
-    let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => mark(screen, 'drawn', performance.now()));
-    });
-    return () => cancelAnimationFrame(frame);
+    return afterNextPaint(() => mark(screen, 'drawn', performance.now()));
   }, []);
   return null;
 }
