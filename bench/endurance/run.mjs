@@ -84,10 +84,12 @@ function hostDescriptors() {
 
 async function reading(driver, changes) {
   await pause(REST_MS);
-  const pss = Object.values(pssByProcess()).reduce((sum, kib) => sum + kib, 0);
+  const perProcess = pssByProcess();
+  const pss = Object.values(perProcess).reduce((sum, kib) => sum + kib, 0);
   return {
     changes,
     pss,
+    perProcess,
     ...hostDescriptors(),
     nodes: await domNodes(driver),
     ...(await sessionCounts(driver)),
@@ -168,7 +170,11 @@ try {
     if (sampled || round === 1 || round === ROUNDS) {
       readings.push(now);
       console.log(
-        `  ${changes} screen changes: PSS ${mib(now.pss).toFixed(1)} MiB, host descriptors ` +
+        `  ${changes} screen changes: PSS ${mib(now.pss).toFixed(1)} MiB (` +
+          Object.entries(now.perProcess)
+            .map(([name, kib]) => `${name} ${mib(kib).toFixed(0)}`)
+            .join(', ') +
+          `), host descriptors ` +
           `${now.handles} and ${now.sockets} sockets, elements ${now.nodes}, listeners ${now.listeners}, observers ` +
           `${now.observers} (load ${now.load})`,
       );
