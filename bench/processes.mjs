@@ -48,3 +48,7 @@ export function pssByProcess() {
   }
   return found;
 }
+
+/** The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them. */
+export const machineLoad = () =>
+  readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');

@@ -1,41 +1,57 @@
-// Loaded into the running application by the downloads benchmark: queues one download as the
-// watch screen's "Unduh" does and notes when the list first shows its progress and its end.
+// Loaded into the running application by the downloads benchmark: queues downloads as the watch
+// screen's "Unduh" does and notes, for each, when it was asked for, when the list first shows its
+// progress and how it ended.
 import {
   DOWNLOADS_CHANGED,
   enqueueDownload,
   listen,
+  removeDownload,
   type DownloadList,
 } from '../../bridge/index.ts';
 
 interface Timings {
+  /** Wall-clock time (ms since the epoch) at which the download was asked for. */
+  askedAt: number;
   firstProgressMs: number | null;
-  doneMs: number | null;
+  done: boolean;
   failure: string | null;
 }
 
-const timings: Timings = { firstProgressMs: null, doneMs: null, failure: null };
+const timings = new Map<number, Timings>();
+let listening: Promise<unknown> | null = null;
 
-/** Queues `url` and answers once the host has taken it; the timings fill in as events come. */
-async function start(url: string): Promise<number> {
-  const started = performance.now();
-  await listen<DownloadList>(DOWNLOADS_CHANGED, (list) => {
-    const item = list.items[0];
-    if (!item) return;
-    if (timings.firstProgressMs === null && item.doneBytes > 0) {
-      timings.firstProgressMs = performance.now() - started;
+function heard(list: DownloadList) {
+  for (const item of list.items) {
+    const entry = timings.get(item.id);
+    if (!entry) continue;
+    if (entry.firstProgressMs === null && item.doneBytes > 0) {
+      entry.firstProgressMs = Date.now() - entry.askedAt;
     }
-    if (timings.doneMs === null && item.state === 'done')
-      timings.doneMs = performance.now() - started;
-    if (item.state === 'failed') timings.failure = item.error;
-  });
+    if (item.state === 'done') entry.done = true;
+    if (item.state === 'failed') entry.failure = item.error;
+  }
+}
+
+/** Queues `url` as episode `number`; answers the item's id and when it was asked for. */
+async function start(url: string, number: string): Promise<{ id: number; askedAt: number }> {
+  listening ??= listen<DownloadList>(DOWNLOADS_CHANGED, heard);
+  await listening;
+  const askedAt = Date.now();
   const item = await enqueueDownload({
     kind: 'episode',
     url,
     title: 'Benchmark',
-    number: '1',
-    itemId: 'benchmark-episode-1',
+    number,
+    itemId: `benchmark-episode-${number}`,
   });
-  return item.id;
+  timings.set(item.id, { askedAt, firstProgressMs: null, done: false, failure: null });
+  return { id: item.id, askedAt };
 }
 
-Object.assign(window, { __sorvaniDownloadsBench: { start, timings: () => timings } });
+Object.assign(window, {
+  __sorvaniDownloadsBench: {
+    start,
+    timings: (id: number) => timings.get(id) ?? null,
+    remove: (id: number) => removeDownload(id),
+  },
+});

@@ -1,11 +1,17 @@
-// Downloads through the host against curl: a 200 MB file over loopback TLS, fetched by curl and
-// then by the application's download service in the same run. Prints both throughputs and their
-// ratio (goal ≥ 0.8 × curl), the host's peak resident memory growth during the download (goal
-// ≤ 16 MiB) and the time from queueing the download to the first progress the page hears.
+// Downloads through the host against curl: a 200 MB file over loopback TLS, fetched in turns by
+// curl and by the application's download service, ROUNDS times each, with the window up and idle
+// on a quiet screen for both, so that both share the machine alike. Both are timed the same way,
+// from the request to the whole file on disk: curl from its start to its exit, the host from the
+// page's call to the moment the finished file is renamed into place (looked for every 2 ms, so
+// none of the list's 250 ms coalescing counts). Prints the medians and their ratio (goal
+// ≥ 0.8 × curl), the host's peak resident memory growth during a download (goal ≤ 16 MiB; the
+// kernel's peak mark, reset before each round) and the median time from queueing a download to the
+// first progress the page hears, with the machine's load beside the figures.
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import {
   createReadStream,
+  existsSync,
   mkdtempSync,
   readFileSync,
   rmSync,
@@ -18,16 +24,20 @@ import { join } from 'node:path';
 import { buildPageScript } from '../../e2e/support/pageScript.mjs';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
-import { hostProcesses } from '../processes.mjs';
+import { hostProcesses, machineLoad } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const SIZE = 200 * 1024 * 1024;
+const ROUNDS = 5;
+const QUIET_SCREEN = '/settings';
+const ARRIVAL_POLL_MS = 2;
 const THROUGHPUT_GOAL = 0.8;
 const GROWTH_GOAL_MIB = 16;
 const OUT = mkdtempSync(join(tmpdir(), 'sorvani-bench-downloads-'));
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mbps = (bytes, ms) => bytes / 1e6 / (ms / 1000);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function makeCertificate() {
   const key = join(OUT, 'server.key');
@@ -62,9 +72,91 @@ function serveFile(certificate, file) {
   );
 }
 
-function hostRssKib() {
+/** A line of the host's /proc status, in KiB. */
+function hostStatusKib(field) {
   const [pid] = hostProcesses();
-  return Number(/^VmRSS:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(status)[1]);
+}
+
+/** Sets the host's peak resident mark back to what it holds now. */
+function resetHostPeak() {
+  const [pid] = hostProcesses();
+  writeFileSync(`/proc/${pid}/clear_refs`, '5');
+}
+
+/**
+ * Answers the time (ms since the epoch) at which `path` first exists, looked for every few
+ * milliseconds: a watch of its folder would have the kernel tell this process of every write the
+ * host makes, a cost curl's writes do not bear.
+ */
+function arrival(path) {
+  let timer;
+  const arrived = new Promise((resolve) => {
+    timer = setInterval(() => {
+      if (existsSync(path)) resolve(Date.now());
+    }, ARRIVAL_POLL_MS);
+  });
+  return { arrived, close: () => clearInterval(timer) };
+}
+
+/** Milliseconds curl takes to fetch `url` into a file, from its start to its exit. */
+async function curlRound(url, caFile) {
+  const target = join(OUT, 'curl.bin');
+  // Started without blocking: the file is served from this very process.
+  const started = performance.now();
+  const curl = spawn('curl', ['-sS', '-o', target, '--cacert', caFile, url], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  const [status] = await once(curl, 'exit');
+  const ms = performance.now() - started;
+  if (status !== 0) throw new Error(`curl failed with status ${status}`);
+  if (statSync(target).size !== SIZE) throw new Error('curl fetched the wrong size');
+  rmSync(target);
+  return ms;
+}
+
+/**
+ * One download through the page as "Unduh" queues it: answers the milliseconds from the call to
+ * the finished file, the host's resident growth over its idle figure and the first progress.
+ */
+async function hostRound(driver, url, folder, number) {
+  const file = `Benchmark - Ep ${number}.mp4`;
+  const watching = arrival(join(folder, file));
+  const idle = hostStatusKib('VmRSS');
+  resetHostPeak();
+  try {
+    const { id, askedAt } = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__sorvaniDownloadsBench.start(arguments[0], arguments[1]).then(done);`,
+      url,
+      number,
+    );
+    const timingsOf = () =>
+      driver.executeScript('return window.__sorvaniDownloadsBench.timings(arguments[0])', id);
+    // The page is asked only now and then until the file is there, so that the driver's traffic
+    // through the window does not take from the transfer.
+    let finishedAt = null;
+    watching.arrived.then((time) => (finishedAt = time));
+    let timings;
+    for (;;) {
+      await (finishedAt === null ? Promise.race([watching.arrived, pause(2000)]) : pause(100));
+      timings = await timingsOf();
+      if (timings.failure) throw new Error(`the download failed: ${timings.failure}`);
+      if (finishedAt !== null && timings.done) break;
+    }
+    if (statSync(join(folder, file)).size !== SIZE)
+      throw new Error('the host fetched the wrong size');
+    const growth = (hostStatusKib('VmHWM') - idle) / 1024;
+    await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__sorvaniDownloadsBench.remove(arguments[0]).then(done);`,
+      id,
+    );
+    return { ms: finishedAt - askedAt, growth, firstProgressMs: timings.firstProgressMs };
+  } finally {
+    watching.close();
+  }
 }
 
 const source = join(OUT, 'source.bin');
@@ -76,71 +168,55 @@ const desktop = await startDesktop();
 const certificate = makeCertificate();
 const { server, port } = await serveFile(certificate, source);
 const url = `https://127.0.0.1:${port}/episode.mp4`;
+const downloads = join(OUT, 'downloads');
+const folder = join(downloads, 'Sorvani', 'Anime', 'Benchmark');
 let app;
 try {
-  // Started without blocking: the file is served from this very process.
-  const curlStart = performance.now();
-  const curl = spawn(
-    'curl',
-    ['-sS', '-o', join(OUT, 'curl.bin'), '--cacert', certificate.caFile, url],
-    {
-      stdio: ['ignore', 'ignore', 'inherit'],
-    },
-  );
-  const [curlStatus] = await once(curl, 'exit');
-  const curlMs = performance.now() - curlStart;
-  if (curlStatus !== 0) throw new Error(`curl failed with status ${curlStatus}`);
-  rmSync(join(OUT, 'curl.bin'));
-
   const bundle = await buildPageScript('bench/downloads/entry.ts', 'downloadsBench');
-  const downloads = join(OUT, 'downloads');
   app = await launchApp({
     env: { ...desktop.env, SSL_CERT_FILE: certificate.caFile, XDG_DOWNLOAD_DIR: downloads },
   });
   const { driver } = app;
-  await driver.get(`${EMBEDDED_ORIGIN}/settings`);
+  await driver.get(`${EMBEDDED_ORIGIN}${QUIET_SCREEN}`);
   await pause(3000);
   await driver.executeScript(bundle);
-  const idle = hostRssKib();
-  let peak = idle;
-  const hostStart = performance.now();
-  await driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     window.__sorvaniDownloadsBench.start(arguments[0]).then(done, (e) => done(String(e)));`,
-    url,
-  );
-  let timings;
-  for (;;) {
-    peak = Math.max(peak, hostRssKib());
-    timings = await driver.executeScript('return window.__sorvaniDownloadsBench.timings()');
-    if (timings.doneMs !== null || timings.failure) break;
-    if (performance.now() - hostStart > 600_000) throw new Error('the download did not finish');
-    await pause(100);
-  }
-  if (timings.failure) throw new Error(`the download failed: ${timings.failure}`);
-  const hostMs = timings.doneMs;
-  const file = join(downloads, 'Sorvani', 'Anime', 'Benchmark', 'Benchmark - Ep 1.mp4');
-  if (statSync(file).size !== SIZE) throw new Error('the downloaded file has the wrong size');
 
-  const ratio = mbps(SIZE, hostMs) / mbps(SIZE, curlMs);
-  const growth = (peak - idle) / 1024;
+  const rounds = { curl: [], host: [], growth: [], firstProgress: [] };
+  for (let round = 1; round <= ROUNDS; round++) {
+    rounds.curl.push(await curlRound(url, certificate.caFile));
+    await pause(1000);
+    const host = await hostRound(driver, url, folder, String(round));
+    rounds.host.push(host.ms);
+    rounds.growth.push(host.growth);
+    rounds.firstProgress.push(host.firstProgressMs);
+    console.log(
+      `  round ${round}: curl ${mbps(SIZE, rounds.curl.at(-1)).toFixed(0)} MB/s, host ` +
+        `${mbps(SIZE, host.ms).toFixed(0)} MB/s, growth ${host.growth.toFixed(1)} MiB, first ` +
+        `progress ${host.firstProgressMs} ms (load ${machineLoad()})`,
+    );
+    await pause(1000);
+  }
+
+  const curlRate = mbps(SIZE, median(rounds.curl));
+  const hostRate = mbps(SIZE, median(rounds.host));
+  const growth = Math.max(...rounds.growth);
+  const firstProgress = median(rounds.firstProgress);
   console.log(
-    `200 MB over loopback TLS: curl ${mbps(SIZE, curlMs).toFixed(0)} MB/s, host download ` +
-      `${mbps(SIZE, hostMs).toFixed(0)} MB/s (${ratio.toFixed(2)} × curl; goal ≥ ${THROUGHPUT_GOAL})`,
+    `200 MB over loopback TLS, median of ${ROUNDS} rounds: curl ${curlRate.toFixed(0)} MB/s, ` +
+      `host download ${hostRate.toFixed(0)} MB/s (${(hostRate / curlRate).toFixed(2)} × curl; ` +
+      `goal ≥ ${THROUGHPUT_GOAL}; load ${machineLoad()})`,
   );
   console.log(
-    `host resident memory: idle ${(idle / 1024).toFixed(1)} MiB, peak during the download ` +
-      `${(peak / 1024).toFixed(1)} MiB (growth ${growth.toFixed(1)} MiB; goal ≤ ${GROWTH_GOAL_MIB})`,
+    `host resident memory growth during a download, highest of the rounds: ` +
+      `${growth.toFixed(1)} MiB (goal ≤ ${GROWTH_GOAL_MIB})`,
   );
-  console.log(
-    `from "Unduh" to the first progress the page hears: ${timings.firstProgressMs.toFixed(0)} ms`,
-  );
+  console.log(`from "Unduh" to the first progress the page hears, median: ${firstProgress} ms`);
   recordFigure({
     bench: 'downloads',
-    figure: 'download throughput, 200 MB',
-    value: mbps(SIZE, hostMs),
+    figure: 'download throughput, 200 MB, median',
+    value: hostRate,
     unit: 'MB/s',
-    baseline: { name: 'curl', value: mbps(SIZE, curlMs) },
+    baseline: { name: 'curl', value: curlRate },
     minRatio: THROUGHPUT_GOAL,
   });
   recordFigure({
@@ -153,8 +229,8 @@ try {
   });
   recordFigure({
     bench: 'downloads',
-    figure: 'time to the first progress',
-    value: timings.firstProgressMs,
+    figure: 'time to the first progress, median',
+    value: firstProgress,
     unit: 'ms',
     baseline: null,
   });

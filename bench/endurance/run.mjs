@@ -8,7 +8,7 @@
 // and query observers; prints them every 50 screen changes, draws PSS over the changes into
 // build/artifacts/endurance-pss.svg and checks the host's error output.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { launchApp } from '../../e2e/support/app.mjs';
 import { pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
@@ -21,7 +21,7 @@ import {
   visitEveryScreen,
 } from '../../e2e/support/screenRound.mjs';
 import { startFixtureDesktop } from '../fixtureDesktop.mjs';
-import { hostProcesses, pssByProcess } from '../processes.mjs';
+import { hostProcesses, machineLoad, pssByProcess } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const SCREEN_CHANGES = 300;
@@ -43,7 +43,6 @@ const PLOT = 'build/artifacts/endurance-pss.svg';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mib = (kib) => kib / 1024;
-const machineLoad = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /** The page's clock: `__advanceClock(ms)` moves Date.now forward; timers keep their pace. */
 const CLOCK = `

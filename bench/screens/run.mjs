@@ -8,7 +8,6 @@
 // last poster row seen drawn from outside, against the time of the same pages fetched and parsed
 // through the same bridge by the engine alone, and against a route change to a screen that reads
 // nothing (what the frame itself costs). Prints medians of 5 rounds and the differences.
-import { readFileSync } from 'node:fs';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../../e2e/support/app.mjs';
 import {
@@ -18,6 +17,7 @@ import {
 } from '../../e2e/support/fixtures.mjs';
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { startFixtureDesktop } from '../fixtureDesktop.mjs';
+import { machineLoad } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
@@ -150,9 +150,6 @@ const SCREEN_MARKS = `
   };
   check();
 `;
-
-/** The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them. */
-const machineLoad = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /**
  * Every screen of SCREENS measured ROUNDS times from a fresh page (an empty query cache), after
