@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "services/downloads/chapter_archive.hpp"
 #include "services/downloads/download_service.hpp"
+#include "services/downloads/file_transfer.hpp"
 #include "services/downloads/safe_names.hpp"
 #include "support/https_server.hpp"
 #include "support/temp_dir.hpp"
@@ -131,6 +133,15 @@ class DownloadTest : public ::testing::Test {
                                  return true;
                                });
     });
+    // Sends the body in small pieces with a pause between them, over about half a second.
+    server_.server().Get("/trickle.mp4", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(body_.size(), "video/mp4",
+                               [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(15ms);
+                                 return sink.write(body_.data() + offset,
+                                                   std::min(body_.size() - offset, kPiece));
+                               });
+    });
     server_.server().Get(R"(/page(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       const int n = std::stoi(req.matches[1]);
       std::string image =
@@ -194,6 +205,8 @@ class DownloadTest : public ::testing::Test {
                       << (announcements_.empty() ? json() : announcements_.back()).dump();
     return found;
   }
+
+  static constexpr std::size_t kPiece = 96 * 1024;
 
   json episode(const std::string& path, const std::string& title = "Judul",
                const std::string& number = "1") {
@@ -263,6 +276,31 @@ TEST_F(DownloadTest, AStalledServerFailsTheItemAndKeepsItsBytesForRetry) {
   const json failed = wait_for(id, "failed");
   EXPECT_EQ(failed["error"], "Server berhenti mengirim data.");
   EXPECT_EQ(std::filesystem::file_size(file("Anime/Judul/Judul - Ep 1.mp4.part")), 64u * 1024);
+  EXPECT_EQ(failed["doneBytes"], 64u * 1024);
+}
+
+TEST_F(DownloadTest, ProgressIsToldAtMostEveryTenthOfASecondAndEndsAtTheWholeSize) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<Clock::time_point, std::uint64_t>> heard;
+  std::uint64_t announced_total = 0;
+  std::atomic<bool> stop{false};
+  const TransferOutcome outcome =
+      fetch_to_file({server_.url("/trickle.mp4"), {}, {}}, file("trickle.part"), options().transfer,
+                    stop, [&](std::uint64_t done, std::uint64_t total) {
+                      heard.emplace_back(Clock::now(), done);
+                      announced_total = total;
+                    });
+  ASSERT_EQ(outcome.kind, TransferOutcome::Kind::complete) << outcome.error;
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard.back().second, body_.size());
+  EXPECT_EQ(announced_total, body_.size());
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    EXPECT_GT(heard[i].second, heard[i - 1].second) << "report " << i << " told nothing new";
+    // The last report comes when the body ends, however soon.
+    if (i + 1 < heard.size()) {
+      EXPECT_GE(heard[i].first - heard[i - 1].first, 95ms) << "report " << i;
+    }
+  }
 }
 
 TEST_F(DownloadTest, PauseAndResumeContinueWhereTheBytesStopped) {

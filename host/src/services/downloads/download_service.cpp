@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "services/downloads/chapter_archive.hpp"
 #include "services/downloads/safe_names.hpp"
@@ -102,9 +103,10 @@ const Item* DownloadService::find(std::uint64_t id) const {
 
 void DownloadService::changed(bool store) {
   ++revision_;
-  dirty_ = true;
   store_ = store_ || store;
-  announce_changed_.notify_one();
+  // While the list is already marked the announcer has been woken: waking it again at every
+  // progress step would only cost the transfer a switch of threads each time.
+  if (!std::exchange(dirty_, true)) announce_changed_.notify_one();
 }
 
 std::filesystem::path DownloadService::file_path(const Item& item) const {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr long kBufferSize = 256 * 1024;
 constexpr long kMaxRedirections = 10;
+// libcurl asks for progress at every piece of the body, thousands of times a second on a fast
+// link; the owner hears of new bytes at most this often (and of the last ones at the end).
+constexpr std::chrono::milliseconds kProgressInterval{100};
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -42,6 +46,8 @@ struct Session {
   bool already_whole = false;
   const std::atomic<bool>* stop = nullptr;
   const ProgressCallback* progress = nullptr;
+  std::optional<std::uint64_t> reported;
+  std::chrono::steady_clock::time_point reported_at;
 };
 
 std::optional<std::uint64_t> number_at(std::string_view text) {
@@ -136,12 +142,23 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return bytes;
 }
 
+// Tells the owner of the bytes on disk if they changed since it last heard, and if `interval` has
+// passed since.
+void report(Session& session, std::chrono::milliseconds interval) {
+  if (!session.body_started || !*session.progress) return;
+  const std::uint64_t done = session.offset + session.written;
+  if (session.reported == done) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (session.reported && now - session.reported_at < interval) return;
+  session.reported = done;
+  session.reported_at = now;
+  (*session.progress)(done, session.total);
+}
+
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* session = static_cast<Session*>(user);
   if (session->stop->load()) return 1;
-  if (session->body_started && *session->progress) {
-    (*session->progress)(session->offset + session->written, session->total);
-  }
+  report(*session, kProgressInterval);
   return 0;
 }
 
@@ -242,6 +259,9 @@ TransferOutcome fetch_to_file(const TransferRequest& request, const std::filesys
 
   // An empty body never reaches the write callback: its status still decides.
   if (code == CURLE_OK && !session.body_started) begin_body(session);
+  if (session.error.empty() && !session.already_whole) {
+    report(session, std::chrono::milliseconds::zero());
+  }
   const int close_error = file.close();
   if (stop.load() && (code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OK)) {
     return {TransferOutcome::Kind::stopped, {}, session.offset + session.written};
