@@ -11,6 +11,7 @@ import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
 import { pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { startFixtureDesktop } from '../fixtureDesktop.mjs';
+import { machineLoad } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
@@ -23,7 +24,6 @@ const FIRST_FRAME_GOAL = 1.2;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
-const machineLoad = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /** CPU seconds so far of this process's descendants, summed per command name. */
 function cpuSeconds() {
