@@ -1,6 +1,9 @@
 // What the benchmarks read of running processes from /proc.
 import { readdirSync, readFileSync } from 'node:fs';
 
+/** The kernel's clock ticks a second, in which /proc counts CPU time. */
+const CLOCK_TICKS = 100;
+
 /** Every descendant of `pid`, children before their own children. */
 export function childrenOf(pid) {
   const result = [];
@@ -52,3 +55,56 @@ export function pssByProcess() {
 /** The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them. */
 export const machineLoad = () =>
   readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+/** CPU seconds so far of this process's descendants, summed per command name. */
+export function cpuSeconds() {
+  const stats = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const text = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const name = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.push({
+        pid: Number(entry),
+        ppid: Number(fields[1]),
+        name,
+        ticks: +fields[11] + +fields[12],
+      });
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  const mine = new Set([process.pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const stat of stats) {
+      if (!mine.has(stat.pid) && mine.has(stat.ppid)) {
+        mine.add(stat.pid);
+        grew = true;
+      }
+    }
+  }
+  const sums = {};
+  for (const stat of stats) {
+    if (stat.pid !== process.pid && mine.has(stat.pid)) {
+      sums[stat.name] = (sums[stat.name] ?? 0) + stat.ticks / CLOCK_TICKS;
+    }
+  }
+  return sums;
+}
+
+/** CPU seconds so far of each of the application's processes (the host and its helpers), by pid. */
+export function appCpuSeconds() {
+  const found = {};
+  for (const pid of appProcesses()) {
+    try {
+      const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      found[pid] = (+fields[11] + +fields[12]) / CLOCK_TICKS;
+    } catch {
+      // gone
+    }
+  }
+  return found;
+}

@@ -24,7 +24,7 @@ import { join } from 'node:path';
 import { buildPageScript } from '../../e2e/support/pageScript.mjs';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
 import { startDesktop } from '../../e2e/support/desktop.mjs';
-import { hostProcesses, machineLoad } from '../processes.mjs';
+import { appCpuSeconds, hostProcesses, machineLoad } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const SIZE = 200 * 1024 * 1024;
@@ -37,6 +37,7 @@ const OUT = mkdtempSync(join(tmpdir(), 'sorvani-bench-downloads-'));
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mbps = (bytes, ms) => bytes / 1e6 / (ms / 1000);
+const cpu = (seconds) => `${seconds.toFixed(2)} s`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function makeCertificate() {
@@ -87,33 +88,44 @@ function resetHostPeak() {
 
 /**
  * Answers the time (ms since the epoch) at which `path` first exists, looked for every few
- * milliseconds: a watch of its folder would have the kernel tell this process of every write the
+ * milliseconds, and the application's CPU seconds then: a watch of its folder would have the kernel tell this process of every write the
  * host makes, a cost curl's writes do not bear.
  */
 function arrival(path) {
   let timer;
   const arrived = new Promise((resolve) => {
     timer = setInterval(() => {
-      if (existsSync(path)) resolve(Date.now());
+      if (!existsSync(path)) return;
+      clearInterval(timer);
+      resolve({ time: Date.now(), cpu: appCpuSeconds() });
     }, ARRIVAL_POLL_MS);
   });
   return { arrived, close: () => clearInterval(timer) };
 }
 
-/** Milliseconds curl takes to fetch `url` into a file, from its start to its exit. */
+/**
+ * curl fetching `url` into a file: the milliseconds from its start to its exit and the CPU
+ * seconds it used (as the shell's `times` tells of its child).
+ */
 async function curlRound(url, caFile) {
   const target = join(OUT, 'curl.bin');
+  const command = ['-sS', '-o', target, '--cacert', caFile, url];
   // Started without blocking: the file is served from this very process.
   const started = performance.now();
-  const curl = spawn('curl', ['-sS', '-o', target, '--cacert', caFile, url], {
-    stdio: ['ignore', 'ignore', 'inherit'],
+  const curl = spawn('sh', ['-c', 'curl "$@" && times', 'sh', ...command], {
+    stdio: ['ignore', 'pipe', 'inherit'],
   });
+  let told = '';
+  curl.stdout.on('data', (data) => (told += data));
   const [status] = await once(curl, 'exit');
   const ms = performance.now() - started;
   if (status !== 0) throw new Error(`curl failed with status ${status}`);
   if (statSync(target).size !== SIZE) throw new Error('curl fetched the wrong size');
   rmSync(target);
-  return ms;
+  const [user, system] = [...told.split('\n')[1].matchAll(/(\d+)m([\d.]+)s/g)].map(
+    ([, minutes, seconds]) => Number(minutes) * 60 + Number(seconds),
+  );
+  return { ms, cpu: user + system };
 }
 
 /**
@@ -125,6 +137,8 @@ async function hostRound(driver, url, folder, number) {
   const watching = arrival(join(folder, file));
   const idle = hostStatusKib('VmRSS');
   resetHostPeak();
+  const cpuBefore = appCpuSeconds();
+  const [host] = hostProcesses();
   try {
     const { id, askedAt } = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
@@ -136,14 +150,14 @@ async function hostRound(driver, url, folder, number) {
       driver.executeScript('return window.__sorvaniDownloadsBench.timings(arguments[0])', id);
     // The page is asked only now and then until the file is there, so that the driver's traffic
     // through the window does not take from the transfer.
-    let finishedAt = null;
-    watching.arrived.then((time) => (finishedAt = time));
+    let finished = null;
+    watching.arrived.then((arrived) => (finished = arrived));
     let timings;
     for (;;) {
-      await (finishedAt === null ? Promise.race([watching.arrived, pause(2000)]) : pause(100));
+      await (finished === null ? Promise.race([watching.arrived, pause(2000)]) : pause(100));
       timings = await timingsOf();
       if (timings.failure) throw new Error(`the download failed: ${timings.failure}`);
-      if (finishedAt !== null && timings.done) break;
+      if (finished !== null && timings.done) break;
     }
     if (statSync(join(folder, file)).size !== SIZE)
       throw new Error('the host fetched the wrong size');
@@ -153,7 +167,14 @@ async function hostRound(driver, url, folder, number) {
        window.__sorvaniDownloadsBench.remove(arguments[0]).then(done);`,
       id,
     );
-    return { ms: finishedAt - askedAt, growth, firstProgressMs: timings.firstProgressMs };
+    const used = (pid) => (finished.cpu[pid] ?? 0) - (cpuBefore[pid] ?? 0);
+    return {
+      ms: finished.time - askedAt,
+      hostCpu: used(host),
+      appCpu: Object.keys(finished.cpu).reduce((sum, pid) => sum + used(pid), 0),
+      growth,
+      firstProgressMs: timings.firstProgressMs,
+    };
   } finally {
     watching.close();
   }
@@ -181,30 +202,45 @@ try {
   await pause(3000);
   await driver.executeScript(bundle);
 
-  const rounds = { curl: [], host: [], growth: [], firstProgress: [] };
+  const rounds = [];
   for (let round = 1; round <= ROUNDS; round++) {
-    rounds.curl.push(await curlRound(url, certificate.caFile));
+    const curl = await curlRound(url, certificate.caFile);
     await pause(1000);
     const host = await hostRound(driver, url, folder, String(round));
-    rounds.host.push(host.ms);
-    rounds.growth.push(host.growth);
-    rounds.firstProgress.push(host.firstProgressMs);
+    rounds.push({ curl, host });
     console.log(
-      `  round ${round}: curl ${mbps(SIZE, rounds.curl.at(-1)).toFixed(0)} MB/s, host ` +
-        `${mbps(SIZE, host.ms).toFixed(0)} MB/s, growth ${host.growth.toFixed(1)} MiB, first ` +
-        `progress ${host.firstProgressMs} ms (load ${machineLoad()})`,
+      `  round ${round}: curl ${mbps(SIZE, curl.ms).toFixed(0)} MB/s, ${cpu(curl.cpu)} CPU; ` +
+        `host ${mbps(SIZE, host.ms).toFixed(0)} MB/s, ${cpu(host.hostCpu)} CPU (the whole ` +
+        `application ${cpu(host.appCpu)}); growth ${host.growth.toFixed(1)} MiB; first progress ` +
+        `${host.firstProgressMs} ms (load ${machineLoad()})`,
     );
     await pause(1000);
   }
 
-  const curlRate = mbps(SIZE, median(rounds.curl));
-  const hostRate = mbps(SIZE, median(rounds.host));
-  const growth = Math.max(...rounds.growth);
-  const firstProgress = median(rounds.firstProgress);
+  const medianOf = (pick) => median(rounds.map(pick));
+  const curlRate = mbps(
+    SIZE,
+    medianOf((r) => r.curl.ms),
+  );
+  const hostRate = mbps(
+    SIZE,
+    medianOf((r) => r.host.ms),
+  );
+  const [curlCpu, hostCpu, appCpu] = [
+    (r) => r.curl.cpu,
+    (r) => r.host.hostCpu,
+    (r) => r.host.appCpu,
+  ].map(medianOf);
+  const growth = Math.max(...rounds.map((r) => r.host.growth));
+  const firstProgress = medianOf((r) => r.host.firstProgressMs);
   console.log(
     `200 MB over loopback TLS, median of ${ROUNDS} rounds: curl ${curlRate.toFixed(0)} MB/s, ` +
       `host download ${hostRate.toFixed(0)} MB/s (${(hostRate / curlRate).toFixed(2)} × curl; ` +
       `goal ≥ ${THROUGHPUT_GOAL}; load ${machineLoad()})`,
+  );
+  console.log(
+    `CPU per download, median: curl ${cpu(curlCpu)}, host process ${cpu(hostCpu)} ` +
+      `(${(hostCpu / curlCpu).toFixed(2)} × curl), the whole application ${cpu(appCpu)}`,
   );
   console.log(
     `host resident memory growth during a download, highest of the rounds: ` +
@@ -218,6 +254,13 @@ try {
     unit: 'MB/s',
     baseline: { name: 'curl', value: curlRate },
     minRatio: THROUGHPUT_GOAL,
+  });
+  recordFigure({
+    bench: 'downloads',
+    figure: 'host CPU per 200 MB download, median',
+    value: hostCpu,
+    unit: 's',
+    baseline: { name: 'curl', value: curlCpu },
   });
   recordFigure({
     bench: 'downloads',

@@ -5,63 +5,23 @@
 // data up to the player's element, the element to its first frame loaded, and that to the first
 // frame presented, against a bare <video> of the same file made by hand in the same page; then
 // the CPU share of the host and the web process during 10 s of playback.
-import { readFileSync, readdirSync } from 'node:fs';
 import { By, until } from 'selenium-webdriver';
 import { EMBEDDED_ORIGIN, launchApp } from '../../e2e/support/app.mjs';
 import { pointSourcesAtFixtures } from '../../e2e/support/fixtures.mjs';
 import { withEngine } from '../../e2e/support/probe.mjs';
 import { startFixtureDesktop } from '../fixtureDesktop.mjs';
-import { machineLoad } from '../processes.mjs';
+import { cpuSeconds, machineLoad } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const ROUNDS = 5;
 const PLAYBACK_SECONDS = 10;
 const SERIES = 'ksatria-bulan-perak-sub-indo';
 const EPISODE = 'ksatria-bulan-perak-episode-12-sub-indo';
-const CLOCK_TICKS = 100;
 /** The player may take this many times the bare element's own time to its first frame. */
 const FIRST_FRAME_GOAL = 1.2;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
-
-/** CPU seconds so far of this process's descendants, summed per command name. */
-function cpuSeconds() {
-  const stats = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const text = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const name = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
-      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-      stats.push({
-        pid: Number(entry),
-        ppid: Number(fields[1]),
-        name,
-        ticks: +fields[11] + +fields[12],
-      });
-    } catch {
-      // the process ended while we looked
-    }
-  }
-  const mine = new Set([process.pid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const stat of stats) {
-      if (!mine.has(stat.pid) && mine.has(stat.ppid)) {
-        mine.add(stat.pid);
-        grew = true;
-      }
-    }
-  }
-  const sums = {};
-  for (const stat of stats) {
-    if (stat.pid !== process.pid && mine.has(stat.pid)) {
-      sums[stat.name] = (sums[stat.name] ?? 0) + stat.ticks / CLOCK_TICKS;
-    }
-  }
-  return sums;
-}
 
 /**
  * The moments of a video's start, in ms from `start` (the click, or the element's making): the
