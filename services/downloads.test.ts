@@ -2,7 +2,7 @@ import { createElement, type ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { renderHook, waitFor } from '@testing-library/react';
 import { listDownloads, listen, type Download, type DownloadList } from '../bridge/index.ts';
-import { useDownloadEvents, useDownloads } from './downloads.ts';
+import { overallProgress, useDownloadEvents, useDownloads } from './downloads.ts';
 
 vi.mock('../bridge/index.ts', async (original) => ({
   ...(await original<typeof import('../bridge/index.ts')>()),
@@ -94,5 +94,62 @@ describe('the list of downloads', () => {
     // reached no listener.
     listening.resolve(() => undefined);
     await waitFor(() => expect(result.current.data?.items[0]?.state).toBe('done'));
+  });
+});
+
+const download = (fields: Partial<Download>): Download => ({
+  ...chapter('running'),
+  kind: 'episode',
+  doneBytes: 0,
+  totalBytes: 0,
+  pages: 0,
+  ...fields,
+});
+
+const listOf = (...items: Download[]): DownloadList => ({ ...listAt(1, 'running'), items });
+
+describe('overall download progress', () => {
+  it.each([
+    ['nothing at all', listOf(), null],
+    [
+      'only finished, paused, failed and missing items',
+      listOf(
+        download({ state: 'done', doneBytes: 10, totalBytes: 10 }),
+        download({ state: 'paused', doneBytes: 5, totalBytes: 10 }),
+        download({ state: 'failed', doneBytes: 5, totalBytes: 10 }),
+        download({ state: 'missing' }),
+      ),
+      null,
+    ],
+    [
+      // 600 MB of a 1 GB episode and 1 page of a 4-page chapter: units are not added together.
+      'an episode in bytes beside a chapter in pages',
+      listOf(
+        download({ doneBytes: 600e6, totalBytes: 1e9 }),
+        download({ kind: 'chapter', doneBytes: 1, totalBytes: 4 }),
+      ),
+      (0.6 + 0.25) / 2,
+    ],
+    [
+      'a queued item and one whose size is not known yet, as nothing done',
+      listOf(
+        download({ doneBytes: 50, totalBytes: 100 }),
+        download({ state: 'queued' }),
+        download({ doneBytes: 4096, totalBytes: 0 }),
+      ),
+      0.5 / 3,
+    ],
+    [
+      'paused items beside a running one, left out',
+      listOf(
+        download({ doneBytes: 3, totalBytes: 4 }),
+        download({ state: 'paused', doneBytes: 0, totalBytes: 4 }),
+      ),
+      0.75,
+    ],
+  ])('with %s', (_, downloads, expected) => {
+    const progress = overallProgress(downloads);
+    if (expected === null) expect(progress).toBeNull();
+    else expect(progress).toBeCloseTo(expected, 9);
   });
 });

@@ -96,14 +96,24 @@ export function localChapterQuery(item: Download | null) {
   });
 }
 
-/** Whether anything is downloading or waiting to. */
-export function useDownloadsBusy(): boolean {
-  const { data } = useQuery({
-    ...downloadsQuery,
-    select: (list) =>
-      list.items.some((item) => item.state === 'running' || item.state === 'queued'),
-  });
-  return data ?? false;
+/**
+ * How far the downloads that run or wait are, from 0 to 1: the mean of each one's share done (a
+ * chapter counts pages, an episode bytes; an unknown whole counts as nothing done yet), or null
+ * when none runs or waits.
+ */
+export function overallProgress(list: DownloadList): number | null {
+  const active = list.items.filter((item) => item.state === 'running' || item.state === 'queued');
+  if (active.length === 0) return null;
+  const shares = active.map((item) =>
+    item.totalBytes > 0 ? Math.min(1, item.doneBytes / item.totalBytes) : 0,
+  );
+  return shares.reduce((sum, share) => sum + share, 0) / shares.length;
+}
+
+/** How far the running and waiting downloads are (see overallProgress). */
+export function useDownloadsProgress(): number | null {
+  const { data } = useQuery({ ...downloadsQuery, select: overallProgress });
+  return data ?? null;
 }
 
 /** "Ep 12" or "Chapter 7". */
