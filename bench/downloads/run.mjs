@@ -1,12 +1,14 @@
 // Downloads through the host against curl: a 200 MB file over loopback TLS, fetched in turns by
-// curl and by the application's download service, ROUNDS times each, with the window up and idle
-// on a quiet screen for both, so that both share the machine alike. Both are timed the same way,
-// from the request to the whole file on disk: curl from its start to its exit, the host from the
-// page's call to the moment the finished file is renamed into place (looked for every 2 ms, so
-// none of the list's 250 ms coalescing counts). Prints the medians and their ratio (goal
-// ≥ 0.8 × curl), the host's peak resident memory growth during a download (goal ≤ 16 MiB; the
-// kernel's peak mark, reset before each round) and the median time from queueing a download to the
-// first progress the page hears, with the machine's load beside the figures.
+// curl and by the application's download service, ROUNDS times each, with the window up on the
+// downloads screen for both (idle while curl runs, showing the download while the host runs), so
+// that both share the machine alike. Both are timed the same way, from the request to the whole
+// file on disk: curl from its start to its exit, the host from the page's call to the moment the
+// finished file is renamed into place (looked for every 2 ms, so none of the list's 250 ms
+// coalescing counts). Prints the medians and their ratio (goal ≥ 0.8 × curl), the CPU seconds
+// curl, the host process and the whole application use per download, the host's peak resident
+// memory growth during a download (goal ≤ 16 MiB; the kernel's peak mark, reset before each round)
+// and the median time from queueing a download to the first progress the page hears, with the
+// machine's load beside the figures.
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import {
@@ -29,7 +31,8 @@ import { recordFigure } from '../summary.mjs';
 
 const SIZE = 200 * 1024 * 1024;
 const ROUNDS = 5;
-const QUIET_SCREEN = '/settings';
+/** The screen a user watches a download on; it stays up, idle, while curl runs. */
+const DOWNLOADS_SCREEN = '/downloads';
 const ARRIVAL_POLL_MS = 2;
 const THROUGHPUT_GOAL = 0.8;
 const GROWTH_GOAL_MIB = 16;
@@ -198,7 +201,7 @@ try {
     env: { ...desktop.env, SSL_CERT_FILE: certificate.caFile, XDG_DOWNLOAD_DIR: downloads },
   });
   const { driver } = app;
-  await driver.get(`${EMBEDDED_ORIGIN}${QUIET_SCREEN}`);
+  await driver.get(`${EMBEDDED_ORIGIN}${DOWNLOADS_SCREEN}`);
   await pause(3000);
   await driver.executeScript(bundle);
 
