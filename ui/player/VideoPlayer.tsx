@@ -36,6 +36,8 @@ interface VideoPlayerProps {
   skipIntervals?: readonly SkipInterval[];
   /** What an external player shows as the video's title. */
   title?: string;
+  /** Called when the video has its first frame (`loadeddata`). */
+  onFirstFrame?: () => void;
 }
 
 const NO_INTERVALS: readonly SkipInterval[] = [];
@@ -53,6 +55,7 @@ export function VideoPlayer({
   qualities = [],
   skipIntervals = NO_INTERVALS,
   title = '',
+  onFirstFrame,
 }: VideoPlayerProps) {
   const navigate = useNavigate();
   const element = useRef<HTMLVideoElement>(null);
@@ -111,6 +114,7 @@ export function VideoPlayer({
         autoPlay
         playsInline
         onLoadedMetadata={resume}
+        onLoadedData={onFirstFrame}
         onTimeUpdate={saveWhilePlaying}
         onPlay={controls.wake}
         onPause={(event) => save(event.currentTarget)}

@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { RouterProvider, createMemoryRouter } from 'react-router';
-import type { EpisodeDetail, StreamServer } from '../../engine/otakudesu/index.ts';
+import type { StreamServer } from '../../engine/otakudesu/index.ts';
 import { fetchAnimeDetail, fetchEpisode, resolveStream } from '../../engine/otakudesu/index.ts';
 import {
   commitLibrary,
@@ -11,8 +11,10 @@ import {
   markEpisodesWatched,
 } from '../../library/index.ts';
 import { downloadMediaUrl, listDownloads, type DownloadList } from '../../bridge/index.ts';
+import { fetchMalId } from '../../engine/skipTimes.ts';
 import { detail } from '../anime/testSupport.ts';
 import { stubFrameEnvironment } from '../testing/frame.tsx';
+import { episodeDetail } from './testSupport.ts';
 import { WatchScreen } from './WatchScreen.tsx';
 
 vi.mock('../../engine/otakudesu/index.ts', async (original) => ({
@@ -27,21 +29,20 @@ vi.mock('../../bridge/index.ts', async (original) => ({
   downloadMediaUrl: vi.fn(),
 }));
 
+vi.mock('../../engine/skipTimes.ts', async (original) => ({
+  ...(await original<typeof import('../../engine/skipTimes.ts')>()),
+  fetchMalId: vi.fn(async () => null),
+}));
+
 const server = (name: string, quality: string): StreamServer => ({
   name,
   quality,
   token: JSON.stringify({ name, quality }),
 });
 
-const episode: EpisodeDetail = {
-  id: 'ksatria-episode-12',
-  title: 'Ksatria Episode 12',
-  animeId: null,
-  defaultStreamUrl: null,
-  prevEpisodeId: null,
-  nextEpisodeId: null,
+const episode = episodeDetail({
   servers: [server('filedon', '720p'), server('mega', '720p')],
-};
+});
 
 const video = (url: string) => ({ kind: 'video' as const, url });
 
@@ -105,6 +106,21 @@ test('a failed video is resolved once more and plays afresh; a second failure sh
   fireEvent.error(third);
   await playerOf('https://v.test/d.mp4');
   expect(resolveStream).toHaveBeenCalledTimes(4);
+});
+
+test("the skip times are looked up only once the video has its first frame, so the lookup does not slow the video's start", async () => {
+  const series = detail('ksatria', { newest: 12 });
+  vi.mocked(fetchEpisode).mockResolvedValue({ ...episode, animeId: series.id });
+  vi.mocked(fetchAnimeDetail).mockResolvedValue(series);
+  vi.mocked(resolveStream).mockResolvedValue(video('https://v.test/a.mp4'));
+  vi.mocked(fetchMalId).mockClear();
+  renderWatch();
+  const player = await playerOf('https://v.test/a.mp4');
+  await screen.findByRole('link', { name: `${series.title} · semua episode` });
+  expect(fetchMalId).not.toHaveBeenCalled();
+
+  fireEvent.loadedData(player);
+  await waitFor(() => expect(fetchMalId).toHaveBeenCalledWith(series.title, expect.anything()));
 });
 
 test('a new resolution that gives the failed address again shows the box, not the dead player', async () => {

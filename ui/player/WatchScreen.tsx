@@ -22,6 +22,7 @@ import { downloadsQuery, findDownload, useDownloads } from '../../services/downl
 import { EmbedPlayer } from './EmbedPlayer.tsx';
 import { DownloadEpisodeButton, OfflineWatchView } from './OfflineWatch.tsx';
 import { PlayerBox, revealPlayerBox } from './PlayerBox.tsx';
+import { usePrefetchEpisode } from './prefetchEpisode.ts';
 import type { QualityChoice } from './PlayerControls.tsx';
 import { sameNameServers, sameServer, qualitiesOf } from './servers.ts';
 import { ServerPanel } from './ServerPanel.tsx';
@@ -60,6 +61,7 @@ export function WatchScreen() {
 
 /** One episode of the primary site: its player, its servers, and the series around it. */
 function SiteWatchScreen({ episodeId }: { episodeId: string }) {
+  usePrefetchEpisode(episodeId);
   const episode = useQuery(episodeQuery(episodeId));
   return (
     <QueryStates
@@ -84,8 +86,11 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
   );
   const box = useRef<HTMLDivElement>(null);
   usePlayerShortcuts(box, openNext);
+  // Asked for once the video has its first frame, so that the lookup does not compete with
+  // the video's own load.
+  const [frameShown, setFrameShown] = useState(false);
   const skipIntervals = useSkipIntervals(
-    content.kind === 'video' ? (anime.data?.title ?? null) : null,
+    content.kind === 'video' && frameShown ? (anime.data?.title ?? null) : null,
     episode.title,
   );
 
@@ -145,6 +150,7 @@ function WatchView({ episode }: { episode: EpisodeDetail }) {
               qualities={qualityChoices}
               skipIntervals={skipIntervals}
               title={episode.title}
+              onFirstFrame={() => setFrameShown(true)}
             />
           ) : content.kind === 'embed' ? (
             <EmbedPlayer key={content.url} src={content.url} title={episode.title} />

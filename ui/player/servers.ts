@@ -1,4 +1,8 @@
-import type { StreamServer } from '../../engine/otakudesu/index.ts';
+import {
+  chooseServer,
+  type EpisodeDetail,
+  type StreamServer,
+} from '../../engine/otakudesu/index.ts';
 
 /**
  * Whether two servers are the same chip: by what the chip shows, since a later read of the
@@ -22,4 +26,15 @@ export function sameNameServers(
 ): StreamServer[] {
   const named = servers.filter((entry) => entry.name === server.name && entry.quality !== '');
   return qualitiesOf(named).map((quality) => named.find((entry) => entry.quality === quality)!);
+}
+
+/**
+ * The server an episode starts on: none when its page has a player of its own, else the best
+ * one for the preferred quality.
+ */
+export function startingServer(
+  episode: EpisodeDetail,
+  preferredQuality: number | null,
+): StreamServer | null {
+  return episode.defaultStreamUrl ? null : chooseServer(episode.servers, preferredQuality);
 }

@@ -1,16 +1,12 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { animeDetailQuery, episodeFallbackQuery, streamQuery } from '../../engine/queries.ts';
-import {
-  chooseServer,
-  type AnimeDetail,
-  type EpisodeDetail,
-  type StreamServer,
-} from '../../engine/otakudesu/index.ts';
+import type { AnimeDetail, EpisodeDetail, StreamServer } from '../../engine/otakudesu/index.ts';
 import { fallbackNumberOf, type StreamSource } from '../../engine/shared/index.ts';
 import { queryShow } from '../components/queryShow.ts';
 import { recordWatch, setSeenEpisodeCount, useLibrary } from '../../library/index.ts';
 import { playerBoxContent } from './playerBox.ts';
+import { startingServer } from './servers.ts';
 import { useVideoFailure } from './useVideoFailure.ts';
 
 /**
@@ -26,7 +22,7 @@ export function useWatchSession(episode: EpisodeDetail) {
   const preferredQuality = useLibrary((library) => library.preferredQuality);
   const [initial] = useState(() => ({
     defaultStreamUrl: episode.defaultStreamUrl,
-    server: episode.defaultStreamUrl ? null : chooseServer(episode.servers, preferredQuality),
+    server: startingServer(episode, preferredQuality),
   }));
   const [chosen, setChosen] = useState<StreamServer | null>(null);
   const [fallbackMirror, setFallbackMirror] = useState<number | null>(null);
