@@ -13,6 +13,7 @@
 
 #include "identity.hpp"
 #include "shell/gtk/rendering.hpp"
+#include "shell/gtk/web_context.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sorvani::shell {
@@ -184,6 +185,15 @@ TEST(HardwareRendering, NeedsARenderNodeAndNoForcedSoftwareRendering) {
     EXPECT_EQ(hardware_rendering_available(c.dri, c.force_software), c.available)
         << c.dri << " with LIBGL_ALWAYS_SOFTWARE '" << c.force_software << "'";
   }
+}
+
+TEST(WebContext, KeepsTheDocumentBrowsersModerateCache) {
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  WebKitWebContext* context = new_web_context(data);
+  EXPECT_EQ(webkit_web_context_get_cache_model(context), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  EXPECT_EQ(webkit_web_context_get_website_data_manager(context), data);
+  g_object_unref(context);
+  g_object_unref(data);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/process.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/verification_window.hpp"
+#include "shell/gtk/web_context.hpp"
 
 namespace sorvani::shell {
 
@@ -41,7 +42,7 @@ GtkShell::GtkShell(ShellSettings settings) : settings_(std::move(settings)) {
   data_manager_ = WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
                    "base-cache-directory", cache.c_str(), nullptr));
-  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+  context_ = new_web_context(data_manager_);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, settings_.asset_scheme.c_str());
