@@ -2,6 +2,7 @@ import { createElement, type ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { renderHook, waitFor } from '@testing-library/react';
 import { listDownloads, listen, type Download, type DownloadList } from '../bridge/index.ts';
+import { downloadListOf, downloadOf } from '../bridge/testing/downloads.ts';
 import { overallProgress, useDownloadEvents, useDownloads } from './downloads.ts';
 
 vi.mock('../bridge/index.ts', async (original) => ({
@@ -18,28 +19,19 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-const chapter = (state: Download['state']): Download => ({
-  id: 1,
-  kind: 'chapter',
-  state,
-  title: 'Kota Awan',
-  number: '39',
-  itemId: 'kota-awan-chapter-39',
-  seriesId: 'kota-awan',
-  poster: '',
-  doneBytes: state === 'done' ? 5 : 2,
-  totalBytes: 5,
-  pages: 5,
-  speed: 0,
-  error: '',
-});
-
-const listAt = (revision: number, state: Download['state']): DownloadList => ({
-  folder: '/home/a/Downloads/Sorvani',
-  items: [chapter(state)],
-  usedBytes: 0,
-  revision,
-});
+const listAt = (revision: number, state: Download['state']): DownloadList =>
+  downloadListOf(
+    [
+      downloadOf({
+        kind: 'chapter',
+        itemId: 'kota-awan-chapter-39',
+        number: '39',
+        pages: 5,
+        state,
+      }),
+    ],
+    revision,
+  );
 
 /** The application's listener and a screen's list, as the frame and a screen hold them. */
 function renderList() {
@@ -97,16 +89,10 @@ describe('the list of downloads', () => {
   });
 });
 
-const download = (fields: Partial<Download>): Download => ({
-  ...chapter('running'),
-  kind: 'episode',
-  doneBytes: 0,
-  totalBytes: 0,
-  pages: 0,
-  ...fields,
-});
+const download = (fields: Partial<Download>): Download =>
+  downloadOf({ state: 'running', doneBytes: 0, totalBytes: 0, ...fields });
 
-const listOf = (...items: Download[]): DownloadList => ({ ...listAt(1, 'running'), items });
+const listOf = (...items: Download[]): DownloadList => downloadListOf(items);
 
 describe('overall download progress', () => {
   it.each([

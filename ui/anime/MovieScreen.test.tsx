@@ -6,6 +6,7 @@ import type { MovieDetail, MovieStream } from '../../engine/oploverz/index.ts';
 import { fetchMovieDetail, fetchMovieStreams } from '../../engine/oploverz/index.ts';
 import { fetchGenres } from '../../engine/otakudesu/index.ts';
 import { enqueueDownload, listDownloads } from '../../bridge/index.ts';
+import { downloadListOf, downloadOf } from '../../bridge/testing/downloads.ts';
 import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
 import { stubFrameEnvironment } from '../testing/frame.tsx';
 import { MovieScreen } from './MovieScreen.tsx';
@@ -47,8 +48,10 @@ const direct = (url: string): MovieStream => ({
   source: { kind: 'video', url: `https://filedon.test/${url}.mp4` },
 });
 
-function renderMovie(detail: Partial<MovieDetail> = {}) {
-  vi.mocked(fetchMovieDetail).mockResolvedValue({ ...movie, ...detail });
+/** The movie screen over `detail`, or over a site that fails with it. */
+function renderMovie(detail: Partial<MovieDetail> | Error = {}) {
+  if (detail instanceof Error) vi.mocked(fetchMovieDetail).mockRejectedValue(detail);
+  else vi.mocked(fetchMovieDetail).mockResolvedValue({ ...movie, ...detail });
   vi.mocked(fetchGenres).mockResolvedValue([{ id: 'action', title: 'Action' }]);
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const router = createMemoryRouter([{ path: '/movie/:slug', element: <MovieScreen /> }], {
@@ -67,12 +70,7 @@ const player = () => document.querySelector<HTMLVideoElement>('.player-box video
 beforeEach(() => {
   commitLibrary(DEFAULT_LIBRARY);
   vi.mocked(fetchMovieStreams).mockReset();
-  vi.mocked(listDownloads).mockResolvedValue({
-    folder: '/unduhan',
-    items: [],
-    usedBytes: 0,
-    revision: 0,
-  });
+  vi.mocked(listDownloads).mockResolvedValue(downloadListOf([]));
   vi.mocked(enqueueDownload).mockReset();
   stubFrameEnvironment();
   Element.prototype.scrollIntoView = vi.fn();
@@ -155,5 +153,27 @@ test('a movie downloads the direct video of the chosen server; an embedded playe
       seriesId: undefined,
       poster: undefined,
     }),
+  );
+});
+
+test.each([
+  ['a finished download offers its file', 'done', true],
+  ['an unfinished download offers nothing', 'running', false],
+  ['no download offers nothing', null, false],
+] as const)('with the site unreachable, %s beside the way back', async (_case, state, offered) => {
+  vi.mocked(listDownloads).mockResolvedValue(
+    downloadListOf(
+      state
+        ? [downloadOf({ itemId: 'oploverz:gerhana', title: 'Gerhana', number: '1', state })]
+        : [],
+    ),
+  );
+  await renderMovie(new Error('Situs tidak bisa dihubungi.'));
+  await screen.findByText('Situs tidak bisa dihubungi.');
+  expect(screen.getByRole('button', { name: /Kembali/ })).toBeTruthy();
+  await waitFor(() =>
+    expect(
+      screen.queryByRole('link', { name: 'Putar dari file unduhan' })?.getAttribute('href') ?? null,
+    ).toBe(offered ? '/watch/oploverz%3Agerhana' : null),
   );
 });

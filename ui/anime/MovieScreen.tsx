@@ -1,14 +1,16 @@
 import { useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { useParams } from 'react-router';
+import { Link, useParams } from 'react-router';
 import { Play } from 'lucide-react';
 import { siteFailureOf } from '../../engine/apiError.ts';
 import { genresQuery, movieDetailQuery, movieStreamsQuery } from '../../engine/queries.ts';
 import { movieId, type InfoRow, type MovieDetail } from '../../engine/oploverz/index.ts';
 import { durationText, statusText } from '../../engine/shared/index.ts';
 import { recordWatch, toggleFavorite, useLibrary } from '../../library/index.ts';
+import { finishedDownload, useDownloads } from '../../services/downloads.ts';
 import {
   DetailHeader,
+  downloadWatchPath,
   ErrorNotice,
   FavoriteButton,
   QueryStates,
@@ -30,11 +32,21 @@ import { VideoPlayer } from '../player/VideoPlayer.tsx';
 export function MovieScreen() {
   const { slug = '' } = useParams();
   const movie = useQuery(movieDetailQuery(slug));
+  // A downloaded movie still plays, from its file, when its site cannot be reached.
+  const downloaded = finishedDownload(useDownloads().data, 'episode', movieId(slug));
   return (
     <QueryStates
       query={movie}
       skeleton={<div className="skeleton movie-skeleton" aria-hidden="true" />}
-      renderFailure={(failure) => <ScreenFailure heading="Movie" home="/" failure={failure} />}
+      renderFailure={(failure) => (
+        <ScreenFailure heading="Movie" home="/" failure={failure}>
+          {downloaded ? (
+            <Link to={downloadWatchPath(downloaded.itemId)} className="btn btn-sm btn-primary">
+              <Play size={14} aria-hidden="true" /> Putar dari file unduhan
+            </Link>
+          ) : null}
+        </ScreenFailure>
+      )}
     >
       {(data) => <MovieView movie={data} id={movieId(slug)} />}
     </QueryStates>

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { ChevronLeft } from 'lucide-react';
 import { siteFailureOf } from '../../engine/apiError.ts';
 import { ErrorNotice } from './ErrorNotice.tsx';
@@ -10,10 +11,12 @@ interface ScreenFailureProps {
   failure: QueryFailure;
   /** The page the screen belongs to, opened when there is no previous screen. */
   home: string;
+  /** Further ways on that need no site, beside the way back. */
+  children?: ReactNode;
 }
 
 /** A screen whose first load failed: its heading, then the error with its retry and a way back. */
-export function ScreenFailure({ heading, failure, home }: ScreenFailureProps) {
+export function ScreenFailure({ heading, failure, home, children }: ScreenFailureProps) {
   const goBack = useGoBack(home);
   return (
     <div className="screen-failure">
@@ -26,6 +29,7 @@ export function ScreenFailure({ heading, failure, home }: ScreenFailureProps) {
         <button type="button" className="btn btn-sm btn-ghost" onClick={goBack}>
           <ChevronLeft size={14} aria-hidden="true" /> Kembali
         </button>
+        {children}
       </ErrorNotice>
     </div>
   );

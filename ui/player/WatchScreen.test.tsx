@@ -10,7 +10,8 @@ import {
   DEFAULT_LIBRARY,
   markEpisodesWatched,
 } from '../../library/index.ts';
-import { downloadMediaUrl, listDownloads, type DownloadList } from '../../bridge/index.ts';
+import { downloadMediaUrl, listDownloads } from '../../bridge/index.ts';
+import { downloadListOf, downloadOf } from '../../bridge/testing/downloads.ts';
 import { fetchMalId } from '../../engine/skipTimes.ts';
 import { detail } from '../anime/testSupport.ts';
 import { stubFrameEnvironment } from '../testing/frame.tsx';
@@ -288,28 +289,8 @@ describe('a refresh while the episode is shown', () => {
 
 describe('a downloaded movie, stored as its episode 1 under the movie id', () => {
   const MOVIE = 'oploverz:gerhana';
-  const downloaded = (state: 'done' | 'missing'): DownloadList => ({
-    folder: '/home/a/Downloads/Sorvani',
-    usedBytes: 0,
-    revision: 1,
-    items: [
-      {
-        id: 7,
-        kind: 'episode',
-        itemId: MOVIE,
-        seriesId: '',
-        title: 'Gerhana',
-        number: '1',
-        poster: '',
-        state,
-        error: '',
-        doneBytes: 10,
-        totalBytes: 10,
-        pages: 0,
-        speed: 0,
-      },
-    ],
-  });
+  const downloaded = (state: 'done' | 'missing') =>
+    downloadListOf([downloadOf({ id: 7, itemId: MOVIE, title: 'Gerhana', number: '1', state })]);
   const LOCAL = 'http://127.0.0.1:4000/secret/_local/7';
 
   beforeEach(() => {
