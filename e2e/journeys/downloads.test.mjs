@@ -24,6 +24,7 @@ import {
   pointSourcesAtFixtures,
   receivedRequests,
   resetFixtures,
+  takeFixturesDown,
 } from '../support/fixtures.mjs';
 import { click, findByText, screenshots, until } from '../support/page.mjs';
 
@@ -85,15 +86,6 @@ async function withDownloadFolder(journey) {
     await resetFixtures();
     rmSync(downloadHome, { recursive: true, force: true });
   }
-}
-
-/** Points every source at an address where nothing answers: the sites are unreachable. */
-async function cutSitesOff(driver) {
-  await driver.executeScript(() => {
-    for (const key of ['otakudesu', 'oploverz', 'komiku', 'komikuApi']) {
-      localStorage.setItem(`tayora:${key}-domain`, 'https://127.0.0.1:9');
-    }
-  });
 }
 
 test('an episode downloads, pauses, resumes with a Range request, plays offline and is deleted', async () => {
@@ -187,9 +179,9 @@ test('an episode downloads, pauses, resumes with a Range request, plays offline 
     await screenshots(driver, 'settings-downloads');
     await driver.get(`${EMBEDDED_ORIGIN}/downloads`);
 
-    // Offline: no site answers, and the episode plays from its file, with a seek.
-    await cutSitesOff(driver);
+    // Offline: the sites are down, and the episode plays from its file, with a seek.
     await resetFixtures();
+    await takeFixturesDown();
     await click(driver, '.download-row a', 'Putar');
     let seen;
     const playing = await until(
@@ -332,8 +324,8 @@ test('a chapter downloads from its grid menu and reads from its archive while no
       SCREEN_WAIT,
     );
 
-    await cutSitesOff(driver);
     await resetFixtures();
+    await takeFixturesDown();
     await driver.get(`${EMBEDDED_ORIGIN}/downloads?tab=komik`);
     await click(driver, '.download-row a', 'Baca');
     const pages = await until(
@@ -388,9 +380,9 @@ test('a movie downloads from its player and a chapter from the reader bar', asyn
         .size > 0,
     );
 
-    // With no site answering, "Putar" plays the movie from its file.
-    await cutSitesOff(driver);
+    // With the sites down, "Putar" plays the movie from its file.
     await resetFixtures();
+    await takeFixturesDown();
     await click(driver, '.rail-link', 'Unduhan');
     await click(driver, '.download-row a', 'Putar');
     await until(
@@ -403,6 +395,28 @@ test('a movie downloads from its player and a chapter from the reader bar', asyn
     );
     await findByText(driver, '.player-source', 'Diputar dari file unduhan');
     assert.deepEqual(await siteRequestsForPages(), [], 'playing the movie asked no site');
+
+    // Its own screen, which the site cannot fill now, offers the file beside the way back.
+    await driver.get(`${EMBEDDED_ORIGIN}/movie/ksatria-bulan-perak-movie-gerhana`);
+    await until(
+      'the failure with the way to the file',
+      () =>
+        driver.executeScript(
+          "return [...document.querySelectorAll('.screen-failure a')]" +
+            ".some((link) => link.textContent.trim() === 'Putar dari file unduhan')",
+        ),
+      SCREEN_WAIT,
+    ).catch(async (error) => {
+      const text = await driver.executeScript("return document.querySelector('main')?.innerText");
+      throw new Error(`${error.message}: ${text}`);
+    });
+    await screenshots(driver, 'movie-offline');
+    await click(driver, '.screen-failure a', 'Putar dari file unduhan');
+    await until(
+      'the movie to play from its file',
+      async () => (await video(driver))?.src.includes('/_local/'),
+      PLAYBACK_WAIT,
+    );
   });
 });
 

@@ -35,7 +35,16 @@ export async function paceFixture(site, path, bytesPerSecond) {
   if (!answer.ok) throw new Error(`pace failed: ${answer.status}`);
 }
 
-/** Clears every override and pace, and the request log. */
+/**
+ * Takes every fixture site down, the compiled-in hosts too: each request is still logged, then
+ * its connection is closed without an answer. A reset brings them up again.
+ */
+export async function takeFixturesDown() {
+  const answer = await fetch(`${fixtures().controlUrl}/down`, { method: 'POST' });
+  if (!answer.ok) throw new Error(`down failed: ${answer.status}`);
+}
+
+/** Clears every override and pace, brings the sites up, and clears the request log. */
 export async function resetFixtures() {
   await fetch(`${fixtures().controlUrl}/reset`, { method: 'POST' });
 }

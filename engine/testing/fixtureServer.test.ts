@@ -93,6 +93,22 @@ describe('fixture server', () => {
     expect(JSON.parse(await bodyOf(await fetchOver(list, { ca })))).toEqual(original);
   });
 
+  it('takes every site down, noting what is asked, until reset', async () => {
+    const page = `${server.origins.otakudesu}/`;
+    expect(await control(server, '/reset', {})).toBe(204);
+    expect(await control(server, '/down', {})).toBe(204);
+    await expect(fetchOver(page, { ca })).rejects.toMatchObject({ code: 'ECONNRESET' });
+    const log = await new Promise<string>((resolve, reject) =>
+      httpRequest(`${server.controlUrl}/requests`, (response) => resolve(bodyOf(response)))
+        .on('error', reject)
+        .end(),
+    );
+    expect(JSON.parse(log)).toEqual([{ site: 'otakudesu', method: 'GET', path: '/', range: null }]);
+
+    expect(await control(server, '/reset', {})).toBe(204);
+    expect((await fetchOver(page, { ca })).statusCode).toBe(200);
+  });
+
   it('stops on request, ends stalled answers and removes its certificates', async () => {
     const own = await startFixtureServer();
     const stalled = await fetchOver(`${own.origins.otakudesu}/fault-stall/`, {
