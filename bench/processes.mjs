@@ -37,20 +37,36 @@ export function appProcesses() {
   return hostProcesses().flatMap((pid) => [pid, ...childrenOf(pid)]);
 }
 
-/** PSS in KiB of each of the application's processes, by program name. */
-export function pssByProcess() {
+/** The sum of `fields` of each application process's smaps_rollup, in KiB, by program name. */
+function rollupByProcess(fields) {
   const found = {};
   for (const pid of appProcesses()) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-      found[name] = (found[name] ?? 0) + Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const kib = fields.reduce(
+        (sum, field) =>
+          sum + Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0),
+        0,
+      );
+      found[name] = (found[name] ?? 0) + kib;
     } catch {
       // gone
     }
   }
   return found;
 }
+
+/** PSS in KiB of each of the application's processes, by program name. */
+export const pssByProcess = () => rollupByProcess(['Pss']);
+
+/**
+ * Anonymous memory in KiB of each of the application's processes (heaps, caches, decoded
+ * pictures), by program name. Unlike PSS, which divides a library's pages among every program
+ * that maps them, it does not move when another program on the machine using the same libraries
+ * (another WebKit application) starts or ends.
+ */
+export const anonymousByProcess = () => rollupByProcess(['Anonymous']);
 
 /** The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them. */
 export const machineLoad = () =>

@@ -21,7 +21,7 @@ import {
   visitEveryScreen,
 } from '../../e2e/support/screenRound.mjs';
 import { startFixtureDesktop } from '../fixtureDesktop.mjs';
-import { hostProcesses, machineLoad, pssByProcess } from '../processes.mjs';
+import { anonymousByProcess, hostProcesses, machineLoad, pssByProcess } from '../processes.mjs';
 import { recordFigure } from '../summary.mjs';
 
 const SCREEN_CHANGES = 300;
@@ -84,11 +84,14 @@ function hostDescriptors() {
 async function reading(driver, changes) {
   await pause(REST_MS);
   const perProcess = pssByProcess();
-  const pss = Object.values(perProcess).reduce((sum, kib) => sum + kib, 0);
+  const total = (kibs) => Object.values(kibs).reduce((sum, kib) => sum + kib, 0);
+  const pss = total(perProcess);
+  const anonymous = total(anonymousByProcess());
   return {
     changes,
     pss,
     perProcess,
+    anonymous,
     ...hostDescriptors(),
     nodes: await domNodes(driver),
     ...(await sessionCounts(driver)),
@@ -173,7 +176,7 @@ try {
           Object.entries(now.perProcess)
             .map(([name, kib]) => `${name} ${mib(kib).toFixed(0)}`)
             .join(', ') +
-          `), host descriptors ` +
+          `), anonymous ${mib(now.anonymous).toFixed(1)} MiB, host descriptors ` +
           `${now.handles} and ${now.sockets} sockets, elements ${now.nodes}, listeners ${now.listeners}, observers ` +
           `${now.observers} (load ${now.load})`,
       );
@@ -186,6 +189,13 @@ try {
   console.log(
     `PSS after ${end.changes} screen changes ${mib(end.pss).toFixed(1)} MiB, after ` +
       `${base.changes} ${mib(base.pss).toFixed(1)} MiB: ${growth.toFixed(2)} × (goal ≤ ${PSS_GOAL} ×)`,
+  );
+  // PSS shares each library's pages among all the programs that map them, so it moves when
+  // another WebKit application on the machine starts or ends; the anonymous memory does not.
+  console.log(
+    `anonymous memory after ${end.changes} screen changes ${mib(end.anonymous).toFixed(1)} MiB, ` +
+      `after ${base.changes} ${mib(base.anonymous).toFixed(1)} MiB: ` +
+      `${(end.anonymous / base.anonymous).toFixed(2)} ×`,
   );
   failed ||= growth > PSS_GOAL;
   recordFigure({
