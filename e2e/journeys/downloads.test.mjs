@@ -372,6 +372,18 @@ test('a movie downloads from its player and a chapter from the reader bar', asyn
     assert.deepEqual(readdirSync(join(movieFolder, series)), [`${series} - Ep 1.mp4`]);
     assert.equal(statSync(join(movieFolder, series, `${series} - Ep 1.mp4`)).size, 126967);
 
+    // Back on its screen from the history, its own play button plays the file.
+    await click(driver, '.side-rail a', 'Riwayat');
+    await (
+      await driver.wait(untilElement.elementLocated(By.css('.history-row-title')), SCREEN_WAIT)
+    ).click();
+    await click(driver, '.detail-buttons button', 'Tonton lagi');
+    await until(
+      'the movie to play from its file',
+      async () => (await video(driver))?.src.includes('/_local/'),
+      PLAYBACK_WAIT,
+    );
+
     await driver.get(`${EMBEDDED_ORIGIN}/read/kota-awan-chapter-40`);
     await click(driver, '.reader-header .reader-nav button', 'Unduh');
     await findByText(driver, '.reader-header .reader-nav a', 'Sudah diunduh');

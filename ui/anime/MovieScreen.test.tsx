@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { RouterProvider, createMemoryRouter } from 'react-router';
 import type { MovieDetail, MovieStream } from '../../engine/oploverz/index.ts';
@@ -54,9 +54,13 @@ function renderMovie(detail: Partial<MovieDetail> | Error = {}) {
   else vi.mocked(fetchMovieDetail).mockResolvedValue({ ...movie, ...detail });
   vi.mocked(fetchGenres).mockResolvedValue([{ id: 'action', title: 'Action' }]);
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  const router = createMemoryRouter([{ path: '/movie/:slug', element: <MovieScreen /> }], {
-    initialEntries: ['/movie/gerhana'],
-  });
+  const router = createMemoryRouter(
+    [
+      { path: '/movie/:slug', element: <MovieScreen /> },
+      { path: '/watch/:id', element: <p>watch screen</p> },
+    ],
+    { initialEntries: ['/movie/gerhana'] },
+  );
   render(
     <QueryClientProvider client={client}>
       <RouterProvider router={router} />
@@ -93,6 +97,22 @@ test('facts, only the genres the primary site knows, and play that records the m
     episodeTitle: 'Movie',
   });
   expect(currentLibrary().watchedEpisodeIds).toEqual(['oploverz:gerhana']);
+});
+
+test('a downloaded movie plays its file instead of the site stream, and is recorded', async () => {
+  vi.mocked(listDownloads).mockResolvedValue(
+    downloadListOf([
+      downloadOf({ itemId: 'oploverz:gerhana', title: 'Gerhana', number: '1', state: 'done' }),
+    ]),
+  );
+  await renderMovie();
+  await waitFor(() => expect(listDownloads).toHaveBeenCalled());
+  // The list's answer reaches the screen after the query's batched notification.
+  await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  await userEvent.click(screen.getByRole('button', { name: 'Tonton movie' }));
+  await screen.findByText('watch screen');
+  expect(fetchMovieStreams).not.toHaveBeenCalled();
+  expect(currentLibrary().history[0]).toMatchObject({ episodeId: 'oploverz:gerhana' });
 });
 
 test('a movie without a player page can still be a favorite, without counts', async () => {

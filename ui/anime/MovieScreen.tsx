@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Link, useParams } from 'react-router';
+import { Link, useNavigate, useParams } from 'react-router';
 import { Play } from 'lucide-react';
 import { siteFailureOf } from '../../engine/apiError.ts';
 import { genresQuery, movieDetailQuery, movieStreamsQuery } from '../../engine/queries.ts';
@@ -48,7 +48,9 @@ export function MovieScreen() {
         </ScreenFailure>
       )}
     >
-      {(data) => <MovieView movie={data} id={movieId(slug)} />}
+      {(data) => (
+        <MovieView movie={data} id={movieId(slug)} downloadedId={downloaded?.itemId ?? null} />
+      )}
     </QueryStates>
   );
 }
@@ -58,8 +60,16 @@ const infoValue = (info: readonly InfoRow[], label: InfoRow['label']) =>
 
 const joined = (parts: readonly (string | null)[]) => parts.filter(Boolean).join(' · ');
 
-function MovieView({ movie, id }: { movie: MovieDetail; id: string }) {
+interface MovieViewProps {
+  movie: MovieDetail;
+  id: string;
+  /** The item id of the movie's finished download, which plays in place of the site's stream. */
+  downloadedId: string | null;
+}
+
+function MovieView({ movie, id, downloadedId }: MovieViewProps) {
   const [selected, setSelected] = useState<number | null>(null);
+  const navigate = useNavigate();
   const watchedBefore = useLibrary((library) => library.history.some((row) => row.animeId === id));
   const isFavorite = useLibrary((library) => library.favorites.some((row) => row.animeId === id));
   const genres = useQuery(genresQuery);
@@ -79,8 +89,9 @@ function MovieView({ movie, id }: { movie: MovieDetail; id: string }) {
   const made = joined([infoValue(movie.info, 'Studio'), infoValue(movie.info, 'Season')]);
 
   const play = () => {
-    setSelected(0);
     recordWatch(id, movie.title, movie.posterUrl, id, 'Movie');
+    if (downloadedId) void navigate(downloadWatchPath(downloadedId));
+    else setSelected(0);
   };
 
   return (
