@@ -1,11 +1,7 @@
 import type { StreamServer } from '../../engine/otakudesu/index.ts';
 import type { StreamSource } from '../../engine/shared/index.ts';
 import type { FallbackStreams } from '../../engine/oploverz/index.ts';
-import {
-  VIDEO_FAILED_MESSAGE,
-  playerBoxContent,
-  type PlayerBoxInput,
-} from './playerBox.ts';
+import { VIDEO_FAILED_MESSAGE, playerBoxContent, type PlayerBoxInput } from './playerBox.ts';
 import type { QueryView } from '../components/queryShow.ts';
 
 const server: StreamServer = { name: 'filedon', quality: '720p', token: '{"id":1}' };
