@@ -10,6 +10,17 @@ import { makeChapterPages } from './fixtures/komiku/_chapter-pages.mjs';
 import { startFixtureServer } from './fixtures/server.mjs';
 import { enterSandbox, prepareSandbox } from './support/sandbox.mjs';
 
+// An optional argument picks the journeys whose file name holds it. Given none that match,
+// node's test runner would look for tests everywhere, so that is refused instead.
+const only = process.argv[2];
+const journeys = readdirSync('e2e/journeys')
+  .filter((name) => name.endsWith('.test.mjs') && (!only || name.includes(only)))
+  .map((name) => join('e2e/journeys', name));
+if (journeys.length === 0) {
+  console.error(`No journey file name holds "${only}".`);
+  process.exit(2);
+}
+
 enterSandbox({ network: true });
 
 await makeChapterPages();
@@ -21,10 +32,6 @@ const server = await startFixtureServer({
 const cleanUp = prepareSandbox(server.caFile);
 let status;
 try {
-  const only = process.argv[2];
-  const journeys = readdirSync('e2e/journeys')
-    .filter((name) => name.endsWith('.test.mjs') && (!only || name.includes(only)))
-    .map((name) => join('e2e/journeys', name));
   const { origins, caFile, controlUrl } = server;
   // Spawned without blocking: the fixture sites answer from this very process.
   const run = spawn(
