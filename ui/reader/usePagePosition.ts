@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, type RefObject } from 'react';
 import { currentLibrary, setReadingPage } from '../../library/index.ts';
 import {
   PAGE_SAVE_DELAY_MS,
@@ -74,7 +74,9 @@ export function usePagePosition(
   ready: boolean,
   startPage: number | null,
 ): void {
-  useEffect(() => {
+  // Placed in the commit that shows the chapter, so no frame (and no script) ever sees a new
+  // chapter at the scroll position of the one before.
+  useLayoutEffect(() => {
     const areaElement = area.current;
     const stripElement = strip.current;
     if (!areaElement) return;
