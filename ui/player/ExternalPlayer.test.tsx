@@ -6,7 +6,8 @@ import { MemoryRouter } from 'react-router';
 import type { ExternalPlayerReading } from '../../bridge/externalPlayer.ts';
 import { commitLibrary, currentLibrary, DEFAULT_LIBRARY } from '../../library/index.ts';
 import { PlayerBox } from './PlayerBox.tsx';
-import { resumePosition, VideoPlayer } from './VideoPlayer.tsx';
+import { resumePosition } from './resumePosition.ts';
+import { VideoPlayer } from './VideoPlayer.tsx';
 
 const heard = vi.hoisted(() => ({ reading: (_: ExternalPlayerReading) => {} }));
 

@@ -17,7 +17,7 @@ import {
 } from '../../services/externalPlayerSessions.ts';
 import { seekTo } from './media.ts';
 import { usePlayerBox } from './PlayerBox.tsx';
-import { resumePosition } from './VideoPlayer.tsx';
+import { resumePosition } from './resumePosition.ts';
 
 /** The players of the machine, which the host looks up once per run; none when it cannot. */
 const externalPlayersQuery = queryOptions({

@@ -1,11 +1,12 @@
 import { useCallback, useEffect, useRef, useState, type SyntheticEvent } from 'react';
 import { useNavigate } from 'react-router';
 import type { SkipInterval } from '../../engine/skipTimes.ts';
-import { currentLibrary, saveProgress, type ProgressEntry } from '../../library/index.ts';
+import { currentLibrary, saveProgress } from '../../library/index.ts';
 import { watchPath } from '../components/index.ts';
 import { toggleFullscreen } from './fullscreen.ts';
 import { togglePlay } from './media.ts';
 import { usePlayerBox } from './PlayerBox.tsx';
+import { resumePosition } from './resumePosition.ts';
 import { PlayerControls, type OpenPopover, type QualityChoice } from './PlayerControls.tsx';
 import { ExternalPlayerButton } from './ExternalPlayer.tsx';
 import { SkipControl } from './SkipControl.tsx';
@@ -16,12 +17,6 @@ export const PROGRESS_SAVE_INTERVAL = 5000;
 
 /** How long the controls stay after the last input while the video plays. */
 export const CONTROLS_HIDE_DELAY = 3000;
-
-/** Where a saved position resumes: more than 10 s in and more than 30 s left, else the start. */
-export function resumePosition(entry: ProgressEntry | undefined): number | null {
-  if (!entry) return null;
-  return entry.position > 10 && entry.duration - entry.position > 30 ? entry.position : null;
-}
 
 interface VideoPlayerProps {
   src: string;
